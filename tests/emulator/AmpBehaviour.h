@@ -1,0 +1,17 @@
+#pragma once
+#include <QByteArray>
+#include <cstdint>
+
+// What the emulated amplifier answers: given the command and payload of a
+// request, the reply's data bytes. The emulator's codec frames the answer;
+// faults are injected around it. An empty optional-style answer (`silent`)
+// means the amplifier does not reply at all.
+class AmpBehaviour {
+public:
+    virtual ~AmpBehaviour() = default;
+    struct Answer {
+        QByteArray data;
+        bool silent = false;
+    };
+    virtual Answer answer(uint8_t cmd, const QByteArray& payload) = 0;
+};
