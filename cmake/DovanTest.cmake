@@ -34,7 +34,7 @@ function(dovan_add_test name)
       add_test(NAME ${exe} COMMAND ${exe})
     endif()
     set_tests_properties(${exe} PROPERTIES TIMEOUT ${T_TIMEOUT}
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DOVAN_EDITION=${ed}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DOVAN_EDITION=${ed};TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1 halt_on_error=1"
       LABELS "${T_LABELS}")
   endforeach()
 endfunction()
