@@ -1,0 +1,15 @@
+#pragma once
+#include "CUnitSpinBox.h"
+
+// A delay in samples at 48 kHz shown as the distance sound travels, in feet.
+class CDelayFeetSpinBox : public CUnitSpinBox {
+    Q_OBJECT
+    Q_DISABLE_COPY(CDelayFeetSpinBox)
+
+public:
+    explicit CDelayFeetSpinBox(QWidget* parent = nullptr);
+
+protected:
+    QString textFromValue(int value) const override;
+    int valueFromText(const QString& text) const override;
+};

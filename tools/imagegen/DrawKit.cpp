@@ -1,0 +1,110 @@
+#include "DrawKit.h"
+
+#include <QLinearGradient>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+namespace DrawKit {
+
+namespace {
+QPainterPath rounded(const QRectF &r, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    return path;
+}
+}  // namespace
+
+QColor mix(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t,
+                            a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t,
+                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+QFont labelFont(int pixelSize)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+void panel(QPainter &p, const QRectF &r, qreal radius)
+{
+    QLinearGradient fill(r.topLeft(), r.bottomLeft());
+    fill.setColorAt(0.0, Palette::panelTop);
+    fill.setColorAt(1.0, Palette::panelBottom);
+    p.setPen(QPen(Palette::edgeDark, 1.0));
+    p.setBrush(fill);
+    p.drawPath(rounded(r.adjusted(0.5, 0.5, -0.5, -0.5), radius));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Palette::edgeLight, 1.0));
+    p.drawPath(rounded(r.adjusted(1.5, 1.5, -1.5, -1.5), qMax<qreal>(0, radius - 1)));
+}
+
+void well(QPainter &p, const QRectF &r, qreal radius)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, 22));
+    p.drawPath(rounded(r.adjusted(0, 0, 1, 1), radius));
+    p.setBrush(Palette::edgeDark);
+    p.drawPath(rounded(r, radius));
+    p.setBrush(Palette::wellFill);
+    p.drawPath(rounded(r.adjusted(1, 1, 0, 0), radius));
+}
+
+void buttonFace(QPainter &p, const QRectF &r, qreal radius, bool bright)
+{
+    QLinearGradient fill(r.topLeft(), r.bottomLeft());
+    fill.setColorAt(0.0, bright ? QColor(92, 92, 96) : QColor(74, 74, 78));
+    fill.setColorAt(0.5, bright ? QColor(60, 60, 63) : QColor(44, 44, 47));
+    fill.setColorAt(1.0, bright ? QColor(44, 44, 46) : QColor(28, 28, 30));
+    p.setPen(QPen(QColor(0, 0, 0, 220), 1.0));
+    p.setBrush(fill);
+    p.drawPath(rounded(r.adjusted(0.5, 0.5, -0.5, -0.5), radius));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(255, 255, 255, bright ? 70 : 45), 1.0));
+    p.drawLine(QPointF(r.left() + radius, r.top() + 1.5), QPointF(r.right() - radius, r.top() + 1.5));
+}
+
+void lamp(QPainter &p, const QPointF &centre, qreal radius, const QColor &colour, bool lit)
+{
+    if (lit) {
+        QRadialGradient glow(centre, radius * 1.6);
+        QColor halo = colour;
+        halo.setAlpha(110);
+        glow.setColorAt(0.0, halo);
+        glow.setColorAt(1.0, QColor(0, 0, 0, 0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(glow);
+        p.drawEllipse(centre, radius * 1.6, radius * 1.6);
+    }
+    QRadialGradient lens(centre - QPointF(radius * 0.35, radius * 0.35), radius * 1.3);
+    const QColor core = lit ? colour.lighter(150) : mix(colour, QColor(20, 20, 20), 0.78);
+    const QColor rim = lit ? colour.darker(130) : mix(colour, QColor(8, 8, 8), 0.9);
+    lens.setColorAt(0.0, core);
+    lens.setColorAt(1.0, rim);
+    p.setPen(QPen(QColor(0, 0, 0, 200), 1.0));
+    p.setBrush(lens);
+    p.drawEllipse(centre, radius, radius);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, lit ? 150 : 40));
+    p.drawEllipse(centre - QPointF(radius * 0.35, radius * 0.38), radius * 0.3, radius * 0.22);
+}
+
+void brushed(QPainter &p, const QRectF &r, int alpha)
+{
+    // A fixed sequence keeps the images identical from build to build.
+    quint32 seed = 0x2545F491u;
+    for (int y = int(r.top()); y < int(r.bottom()); ++y) {
+        seed = seed * 1664525u + 1013904223u;
+        const int a = int((seed >> 24) % quint32(alpha + 1));
+        p.setPen(QColor(255, 255, 255, a));
+        p.drawLine(QPointF(r.left(), y + 0.5), QPointF(r.right(), y + 0.5));
+    }
+}
+
+}  // namespace DrawKit

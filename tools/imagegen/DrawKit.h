@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QPainter>
+#include <QRectF>
+
+// The shared look of every generated image: one palette and the few shapes
+// (panels, wells, bevelled faces, lamps) the images are built from, so that
+// all windows read as one dark front panel.
+namespace DrawKit {
+
+namespace Palette {
+inline const QColor panelTop{48, 48, 50};
+inline const QColor panelBottom{26, 26, 28};
+inline const QColor windowTop{36, 36, 38};
+inline const QColor windowBottom{12, 12, 13};
+inline const QColor wellFill{10, 10, 10};
+inline const QColor edgeLight{255, 255, 255, 46};
+inline const QColor edgeDark{0, 0, 0, 170};
+inline const QColor glyph{205, 205, 205};
+inline const QColor accent{231, 120, 23};
+inline const QColor green{118, 214, 0};
+inline const QColor amber{240, 170, 20};
+inline const QColor red{226, 40, 30};
+}  // namespace Palette
+
+// A raised panel: soft vertical gradient, thin light rim, dark outer line.
+void panel(QPainter &p, const QRectF &r, qreal radius);
+
+// A recessed area: dark fill, dark upper-left edge, faint lower-right light.
+void well(QPainter &p, const QRectF &r, qreal radius);
+
+// A button face; `bright` lifts the gradient for hover or pressed looks.
+void buttonFace(QPainter &p, const QRectF &r, qreal radius, bool bright);
+
+// A round lamp lens; lit lamps glow in `colour`, dark ones show it dimmed.
+void lamp(QPainter &p, const QPointF &centre, qreal radius, const QColor &colour, bool lit);
+
+// Faint horizontal brushing over a rectangle, for large metal surfaces.
+void brushed(QPainter &p, const QRectF &r, int alpha);
+
+// Colour mixed between two colours, t = 0 gives `a`, t = 1 gives `b`.
+QColor mix(const QColor &a, const QColor &b, qreal t);
+
+// The bold sans font the images use for their digits.
+QFont labelFont(int pixelSize);
+
+}  // namespace DrawKit
