@@ -1,0 +1,81 @@
+#include "CNetInterface.h"
+#include <arpa/inet.h>
+#include <cstring>
+#include <ifaddrs.h>
+#include <linux/if_packet.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+namespace {
+uint32_t inetOf(const sockaddr* sa)
+{
+    return reinterpret_cast<const sockaddr_in*>(sa)->sin_addr.s_addr;
+}
+
+void take(const ifaddrs* a, CNetInterface& out)
+{
+    out.loopback = out.loopback || (a->ifa_flags & IFF_LOOPBACK);
+    if (!a->ifa_addr)
+        return;
+    if (a->ifa_addr->sa_family == AF_INET) {
+        out.ip = inetOf(a->ifa_addr);
+        out.mask = a->ifa_netmask ? inetOf(a->ifa_netmask) : 0;
+        out.hasIpv4 = true;
+    } else if (a->ifa_addr->sa_family == AF_PACKET) {
+        const auto* ll = reinterpret_cast<const sockaddr_ll*>(a->ifa_addr);
+        if (ll->sll_halen == 6) {
+            std::memcpy(out.mac, ll->sll_addr, 6);
+            out.hasMac = true;
+        }
+    }
+}
+}
+
+bool CNetInterface::lookup(const std::string& name, CNetInterface& out)
+{
+    ifaddrs* list = nullptr;
+    if (name.empty() || ::getifaddrs(&list) != 0)
+        return false;
+    out = CNetInterface();
+    bool found = false;
+    for (const ifaddrs* a = list; a; a = a->ifa_next) {
+        if (!a->ifa_name || name != a->ifa_name)
+            continue;
+        found = true;
+        take(a, out);
+    }
+    ::freeifaddrs(list);
+    if (found)
+        out.name = name;
+    return found;
+}
+
+std::string CNetInterface::nameOfAddress(uint32_t ip)
+{
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return {};
+    std::string name;
+    for (const ifaddrs* a = list; a && name.empty(); a = a->ifa_next)
+        if (a->ifa_name && a->ifa_addr && a->ifa_addr->sa_family == AF_INET && inetOf(a->ifa_addr) == ip)
+            name = a->ifa_name;
+    ::freeifaddrs(list);
+    return name;
+}
+
+std::string CNetInterface::toDotted(uint32_t ip)
+{
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr a{};
+    a.s_addr = ip;
+    ::inet_ntop(AF_INET, &a, text, sizeof text);
+    return text;
+}
+
+uint32_t CNetInterface::fromDotted(const char* text)
+{
+    in_addr a{};
+    if (!text || ::inet_pton(AF_INET, text, &a) != 1)
+        return 0;
+    return a.s_addr;
+}
