@@ -1,0 +1,79 @@
+#pragma once
+#include "IPROTOCOL.h"
+#include <QThread>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+struct packet_t;
+class usb_com;
+class net_if;
+
+// The protocol thread: takes queued transaction records one at a time in
+// the order of `send`, frames and sends each over the current transport,
+// parses the reply, retries, and hands the record to every listener.
+class CProtocol : public QThread, public IPROTOCOL {
+    Q_OBJECT
+    Q_DISABLE_COPY(CProtocol)
+public:
+    static constexpr int queueLimit = 43;
+    static constexpr int recoveryMs = 50;
+    static constexpr int state13Ms = 30;
+
+    CProtocol();
+    ~CProtocol() override;
+
+    void addListener(IProtocolEvent* listener) override;
+    void removeListener(IProtocolEvent* listener) override;
+    void setUsb(usb_com* usb) override;
+    void setNet(net_if* net) override;
+    void setMode(uint8_t mode) override;
+    uint8_t getMode() override;
+    void reopen(bool really) override;
+    void send(packet_t* pkt) override;
+
+    // The current network transport (the own one until setNet).
+    net_if* getNet();
+    net_if* getOwnNet() const { return ownNet; }
+    // Held while using a handed-over transport's socket directly, so such
+    // use never overlaps an attempt of the protocol thread. Not recursive:
+    // release it before calling setNet or reopen.
+    std::unique_lock<std::mutex> lockExchange();
+    // Records waiting (not counting the one in process).
+    int queued();
+
+    void ParseRpl(packet_t* pkt, uint8_t b, uint8_t mode, uint8_t netAddr);
+    bool ProcessPkt(packet_t* pkt);
+    bool NetsendPkt(packet_t* pkt);
+    bool NetrcvRpl(packet_t* pkt);
+    bool UsbsendPkt(packet_t* pkt);
+    bool UsbrcvRpl(packet_t* pkt);
+
+protected:
+    void run() override;
+
+private:
+    packet_t* takeNext();
+    void notify(packet_t* pkt);
+    void attempt(packet_t* pkt, uint8_t linkMode);
+    void usbRecover();
+    void feed(packet_t* pkt, const uint8_t* buf, int r, uint8_t linkMode, uint8_t netAddr);
+
+    // held by the protocol thread for each attempt; reopen and setNet take it
+    std::mutex exchangeLock;
+    std::deque<packet_t*> queue;
+    std::atomic<usb_com*> usb{nullptr};
+    std::atomic<net_if*> net{nullptr};     // replaced only under exchangeLock
+    std::vector<IProtocolEvent*> listeners;
+    std::atomic<uint8_t> mode{1};
+    // guards queue and active; held only to add, count or take a record
+    std::mutex queueLock;
+    net_if* const ownNet;
+    bool active = false;                   // a run is going or being started
+    // guards listeners
+    std::mutex listenerLock;
+    // serialises waiting for a finished run and starting the next
+    std::mutex startLock;
+};

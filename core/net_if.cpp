@@ -1,0 +1,240 @@
+#include "net_if.h"
+#include "LinkLog.h"
+#include <QHostInfo>
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+constexpr int frameMax = 128;
+
+bool framed(const uint8_t* b)
+{
+    const int n = b[6];
+    if (b[0] != 0xF4 || b[1] != 0xF5 || b[2] != 0xF6 || n + 11 > frameMax)
+        return false;
+    return b[n + 8] == 0xF1 && b[n + 9] == 0xF2 && b[n + 10] == 0xF3;
+}
+
+int msLeft(std::chrono::steady_clock::time_point end)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    return left.count() > 0 ? int(left.count()) : 0;
+}
+
+QString hexBytes(const uint8_t* b, int n)
+{
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += QString::number(b[i], 16) + QLatin1Char(' ');
+    return s;
+}
+}
+
+net_if::net_if(QObject* parent)
+    : CNetSweep(parent)
+{
+    address = getLocalIp();
+    std::lock_guard<std::mutex> hold(ioLock);
+    fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (bindTo(address.toIPv4Address(), localPort))
+        qCDebug(lcNet) << "bindok";
+}
+
+net_if::~net_if()
+{
+    std::lock_guard<std::mutex> hold(ioLock);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+QHostAddress net_if::getLocalIp()
+{
+    const QHostInfo info = QHostInfo::fromName(QHostInfo::localHostName());
+    for (const QHostAddress& a : info.addresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol)
+            return a;
+    return QHostAddress(QHostAddress::LocalHost);
+}
+
+QHostAddress net_if::getAddress() const { std::lock_guard<std::mutex> h(ioLock); return address; }
+void net_if::setAddress(const QHostAddress& a) { std::lock_guard<std::mutex> h(ioLock); address = a; }
+uint16_t net_if::getLocalPort() const { std::lock_guard<std::mutex> h(ioLock); return localPort; }
+void net_if::setLocalPort(uint16_t p) { std::lock_guard<std::mutex> h(ioLock); localPort = p; }
+uint16_t net_if::getRemotePort() const { std::lock_guard<std::mutex> h(ioLock); return remotePort; }
+void net_if::setRemotePort(uint16_t p) { std::lock_guard<std::mutex> h(ioLock); remotePort = p; }
+uint8_t net_if::getDeviceAddress() const { std::lock_guard<std::mutex> h(ioLock); return deviceAddress; }
+void net_if::setDeviceAddress(uint8_t a) { std::lock_guard<std::mutex> h(ioLock); deviceAddress = a; }
+void net_if::setReplyTimeout(int ms) { std::lock_guard<std::mutex> h(ioLock); replyTimeoutMs = ms; }
+int net_if::replyTimeout() const { std::lock_guard<std::mutex> h(ioLock); return replyTimeoutMs; }
+
+bool net_if::bindTo(quint32 ipv4, uint16_t port)
+{
+    if (fd < 0)
+        return false;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(ipv4);
+    return ::bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
+}
+
+void net_if::drain()
+{
+    QByteArray dropped;
+    while (receive(&dropped, nullptr, nullptr) >= 0) {
+    }
+}
+
+bool net_if::reopen()
+{
+    drain();
+    std::lock_guard<std::mutex> hold(ioLock);
+    if (fd >= 0)
+        ::close(fd);
+    fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const bool ok = bindTo(INADDR_ANY, localPort);
+    if (!ok)
+        qCWarning(lcNet) << "rebind to port" << localPort << "failed:" << strerror(errno);
+    return ok;
+}
+
+qint64 net_if::sendTo(const QByteArray& data, const QHostAddress& to, uint16_t port)
+{
+    std::lock_guard<std::mutex> hold(ioLock);
+    if (fd < 0)
+        return -1;
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(port);
+    sa.sin_addr.s_addr = htonl(to.toIPv4Address());
+    return ::sendto(fd, data.constData(), size_t(data.size()), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+}
+
+qint64 net_if::send(const uint8_t* data, int len)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), len);
+    return sendTo(bytes, getAddress(), getRemotePort());
+}
+
+bool net_if::waitReadable(int ms)
+{
+    std::lock_guard<std::mutex> hold(ioLock);
+    if (fd < 0)
+        return false;
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0 && (p.revents & POLLIN);
+}
+
+qint64 net_if::receive(QByteArray* data, QHostAddress* from, uint16_t* fromPort, int max)
+{
+    std::lock_guard<std::mutex> hold(ioLock);
+    if (fd < 0)
+        return -1;
+    data->resize(max);
+    sockaddr_in sa{};
+    socklen_t salen = sizeof sa;
+    const ssize_t got = ::recvfrom(fd, data->data(), size_t(max), MSG_DONTWAIT,
+                                   reinterpret_cast<sockaddr*>(&sa), &salen);
+    if (got < 0) {
+        data->clear();
+        return -1;
+    }
+    data->resize(int(got));
+    if (from)
+        *from = QHostAddress(ntohl(sa.sin_addr.s_addr));
+    if (fromPort)
+        *fromPort = ntohs(sa.sin_port);
+    return got;
+}
+
+bool net_if::fromPeer(const QHostAddress& from, uint16_t port) const
+{
+    std::lock_guard<std::mutex> hold(ioLock);
+    return from.toIPv4Address() == address.toIPv4Address() && port == remotePort;
+}
+
+// Waits for the first datagram of a reply from the peer, dropping those of
+// other senders and those that answer another command.
+int net_if::readFirst(uint8_t* buf, int expectCmd, int waitMs, int* waits)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    QByteArray d;
+    QHostAddress from;
+    uint16_t port = 0;
+    for (;;) {
+        ++*waits;
+        if (!waitReadable(msLeft(end))) {
+            qCDebug(lcNet) << "第二次错误";
+            return -1;
+        }
+        if (receive(&d, &from, &port) < 0) {
+            qCDebug(lcNet) << "第一次错误";
+            return -1;
+        }
+        qCDebug(lcNet) << "tlength=" << d.size();
+        if (!fromPeer(from, port)) {
+            qCDebug(lcNet) << "dropped a datagram from" << from.toString() << port;
+            continue;
+        }
+        if (expectCmd >= 0 && d.size() > 5 && d.startsWith("\xF4\xF5\xF6") && uint8_t(d[5]) != expectCmd) {
+            qCDebug(lcNet) << "dropped a reply to command" << Qt::hex << uint8_t(d[5]);
+            continue;
+        }
+        std::memset(buf, 0, frameMax);
+        std::memcpy(buf, d.constData(), size_t(d.size()));
+        return int(d.size());
+    }
+}
+
+// A reply sent as head in one datagram and the rest in the next: the second
+// part is taken from the peer only, 20 ms on.
+int net_if::joinSecond(uint8_t* buf, int have)
+{
+    usleep(joinWaitMs * 1000);
+    QByteArray d;
+    QHostAddress from;
+    uint16_t port = 0;
+    for (;;) {
+        if (receive(&d, &from, &port) <= 0) {
+            qCDebug(lcNet) << "slength=" << d.size();
+            return -1;
+        }
+        if (fromPeer(from, port))
+            break;
+    }
+    qCDebug(lcNet) << "slength=" << d.size();
+    const int want = (buf[6] + 4) % 256;
+    const int room = frameMax - have;
+    const int take = std::min({want, int(d.size()), room});
+    if (take > 0)
+        std::memcpy(buf + have, d.constData(), size_t(take));
+    return have + std::max(take, 0);
+}
+
+int net_if::Netread(uint8_t* buf, int expectCmd)
+{
+    std::memset(buf, 0, frameMax);
+    int waits = 0;
+    const int first = readFirst(buf, expectCmd, replyTimeout(), &waits);
+    if (first < 0)
+        return -1;
+    const int n = buf[6];
+    if (framed(buf)) {
+        qCDebug(lcNet) << "第一次正确:" << n + 11;
+        return n + 11;
+    }
+    const int total = joinSecond(buf, first);
+    if (total >= 0 && framed(buf)) {
+        qCDebug(lcNet) << "第二次正确:" << n + 11;
+        return n + 11;
+    }
+    qCDebug(lcNet) << " Netread error " << hexBytes(buf, 3) << "F4 F5 F6" << "Times:" << waits
+                   << total << "第二次错误" << hexBytes(buf, std::max(total, first));
+    return -1;
+}

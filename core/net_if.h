@@ -1,0 +1,78 @@
+#pragma once
+#include <QByteArray>
+#include <QHostAddress>
+#include "CNetSweep.h"
+#include <cstdint>
+#include <mutex>
+
+// One UDP link to an amplifier: a plain POSIX socket (used from the GUI and
+// the protocol thread, so no thread-bound Qt socket), the amplifier's address
+// and ports, and the device address that network frames carry. Each call
+// takes `ioLock`; whole exchanges are kept apart by the protocol object's
+// exchange lock (CProtocol::lockExchange).
+// Every transport carries the network sweep's machinery in its base.
+class net_if : public CNetSweep {
+    Q_OBJECT
+    Q_DISABLE_COPY(net_if)
+public:
+    static constexpr uint16_t defaultLocalPort = 8000;
+    static constexpr uint16_t defaultRemotePort = 7000;
+    static constexpr int defaultReplyTimeoutMs = 2000;
+    static constexpr int joinWaitMs = 20;
+
+    explicit net_if(QObject* parent = nullptr);
+    ~net_if() override;
+
+    // The first IPv4 address of the local host's name, else 127.0.0.1.
+    static QHostAddress getLocalIp();
+
+    QHostAddress getAddress() const;
+    void setAddress(const QHostAddress& a);
+    uint16_t getLocalPort() const;
+    void setLocalPort(uint16_t port);
+    uint16_t getRemotePort() const;
+    void setRemotePort(uint16_t port);
+    uint8_t getDeviceAddress() const;
+    void setDeviceAddress(uint8_t a);
+
+    // Drops every waiting datagram, closes the socket and binds a new one to
+    // `localPort` on any local address. A failed bind is logged; returns it.
+    bool reopen();
+    // Reads and drops every datagram waiting in the socket.
+    void drain();
+
+    // One datagram to `address`:`remotePort`; bytes written or -1.
+    qint64 send(const uint8_t* data, int len);
+    // One datagram to any peer (the connection dialog's identity search).
+    qint64 sendTo(const QByteArray& data, const QHostAddress& to, uint16_t port);
+    // Waits up to `ms` for a datagram; true when one is waiting.
+    bool waitReadable(int ms);
+    // Reads one waiting datagram without blocking (at most `max` bytes);
+    // -1 when none is waiting or the read failed.
+    qint64 receive(QByteArray* data, QHostAddress* from, uint16_t* fromPort, int max = 128);
+
+    // Reads one reply frame into `buf` (128 bytes): its length n + 11, or
+    // -1. Only datagrams from `address`:`remotePort` count; with `expectCmd`
+    // >= 0 a frame carrying another command is dropped too, and the wait goes
+    // on within the same time-out.
+    int Netread(uint8_t* buf, int expectCmd = -1);
+
+    // Tests shorten the reply time-out.
+    void setReplyTimeout(int ms);
+    int replyTimeout() const;
+
+private:
+    bool bindTo(quint32 ipv4, uint16_t port);
+    bool fromPeer(const QHostAddress& from, uint16_t port) const;
+    int readFirst(uint8_t* buf, int expectCmd, int waitMs, int* waits);
+    int joinSecond(uint8_t* buf, int have);
+
+    int fd = -1;
+    QHostAddress address;
+    uint16_t localPort = defaultLocalPort;
+    uint16_t remotePort = defaultRemotePort;
+    uint8_t deviceAddress = 1;
+    int replyTimeoutMs = defaultReplyTimeoutMs;
+    // guards fd, address, the ports, deviceAddress and replyTimeoutMs
+    mutable std::mutex ioLock;
+};

@@ -1,0 +1,246 @@
+#include "AmpEmulator.h"
+#include "AmpUdpLink.h"
+#include "CProtocol.h"
+#include "Edition.h"
+#include "LinkTestSupport.h"
+#include "net_if.h"
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QtTest>
+#include <memory>
+
+Q_DECLARE_METATYPE(Fault)
+
+// Runs in a network namespace of its own: the emulator listens on loopback.
+class tst_net : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void ownTransportDefaults();
+    void faults_data();
+    void faults();
+    void trailingBytesIgnored();
+    void tailBeyondBufferRejected();
+    void lateReplyNeverTakenForNext();
+    void reopenDrainsWaitingDatagrams();
+    void failedRebindIsLogged();
+    void handedOverTransport();
+    void realReplyTimeout();
+
+private:
+    packet_t exchange(packet_t* p);
+    void primePeer();
+
+    std::unique_ptr<AmpEmulator> emu;
+    std::unique_ptr<AmpUdpLink> udp;
+    std::unique_ptr<CProtocol> proto;
+    std::unique_ptr<RecordingListener> listener;
+    net_if* net = nullptr;
+};
+
+void tst_net::init()
+{
+    listener = std::make_unique<RecordingListener>();
+    emu = std::make_unique<AmpEmulator>();
+    udp = std::make_unique<AmpUdpLink>(*emu, 7000);
+    QVERIFY(udp->isListening());
+    proto = std::make_unique<CProtocol>();
+    proto->setMode(0);
+    proto->addListener(listener.get());
+    net = proto->getNet();
+    net->setAddress(QHostAddress(QHostAddress::LocalHost));
+    net->setDeviceAddress(5);
+    net->setReplyTimeout(300);
+}
+
+void tst_net::cleanup()
+{
+    proto.reset();
+    udp.reset();
+    emu.reset();
+    listener.reset();
+}
+
+packet_t tst_net::exchange(packet_t* p)
+{
+    const int before = listener->count();
+    proto->send(p);
+    if (!QTest::qWaitFor([&] { return listener->count() > before; }, 10000))
+        return packet_t{};
+    return listener->at(before);
+}
+
+// One silent exchange, so the emulator knows where to inject datagrams.
+void tst_net::primePeer()
+{
+    emu->setFault(Fault::Silence);
+    exchange(makePacket(0x20, QByteArray(9, '\0')));
+    emu->clearFaults();
+}
+
+void tst_net::ownTransportDefaults()
+{
+    net_if* own = proto->getOwnNet();
+    QCOMPARE(own, net);
+    own->setAddress(net_if::getLocalIp());
+    QCOMPARE(own->getLocalPort(), uint16_t(8000));
+    QCOMPARE(own->getRemotePort(), uint16_t(7000));
+    own->setDeviceAddress(1);
+    const packet_t p = exchange(makePacket(0x02));
+    QVERIFY(packetAnswered(p));
+    QCOMPARE(p.rdata[0], Edition::deviceType);
+    const QByteArray want = QByteArray::fromHex("F1F2F300010200" "03F4F5F6");
+    QByteArray sent = emu->received().first().bytes;
+    QCOMPARE(uint8_t(sent[3]), Edition::deviceType);
+    sent[3] = 0;
+    QCOMPARE(sent.toHex(), want.toHex());
+}
+
+void tst_net::faults_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::addColumn<int>("extra");         // gap, delay or late ms where the fault has one
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("split within 20 ms") << Fault::SplitReply << 2 << true;
+    QTest::newRow("split too far apart") << Fault::SplitReply << 60 << false;
+    QTest::newRow("foreign sender first") << Fault::ForeignSender << 0 << true;
+    QTest::newRow("stale reply first") << Fault::StaleReply << 0 << true;
+    QTest::newRow("only another command") << Fault::WrongCommand << 0 << false;
+    QTest::newRow("delay within time-out") << Fault::Delay << 100 << true;
+    QTest::newRow("late reply") << Fault::LateReply << 450 << false;
+    QTest::newRow("wrong type byte") << Fault::WrongType << 0 << false;
+    QTest::newRow("wrong checksum") << Fault::WrongChecksum << 0 << false;
+    QTest::newRow("wrong address byte") << Fault::WrongAddress << 0 << false;
+    QTest::newRow("bytes before head") << Fault::BytesBeforeHead << 0 << false;
+    QTest::newRow("tail cut short") << Fault::CutTail << 0 << false;
+    QTest::newRow("silence") << Fault::Silence << 0 << false;
+}
+
+void tst_net::faults()
+{
+    QFETCH(Fault, fault);
+    QFETCH(int, extra);
+    QFETCH(bool, answered);
+    FaultSettings s;
+    s.gapMs = extra;
+    s.delayMs = extra;
+    s.lateMs = extra;
+    emu->setFaultSettings(s);
+    emu->setFault(fault);
+    emu->setBehaviour(nullptr);
+    const packet_t p = exchange(makePacket(0x20, QByteArray(9, '\x01')));
+    QCOMPARE(packetAnswered(p), answered);
+    QCOMPARE(int(p.error), answered ? 0 : 1);
+    QCOMPARE(emu->receivedCount(), 1);
+    const QByteArray frame = emu->received().first().bytes;
+    QCOMPARE(uint8_t(frame[4]), uint8_t(5));
+    if (answered) {
+        QCOMPARE(p.rcmd, uint8_t(0x20));
+        QCOMPARE(p.rdata[0], uint8_t(0));
+    }
+}
+
+void tst_net::trailingBytesIgnored()
+{
+    primePeer();
+    const QByteArray reply = EmuCodec::reply(Edition::deviceType, 5, 0x20, QByteArray(1, '\x09'));
+    udp->inject(reply + QByteArray::fromHex("F4F5F6AA"));
+    uint8_t buf[128];
+    auto lock = proto->lockExchange();
+    QCOMPARE(net->Netread(buf, 0x20), int(reply.size()));
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(buf), int(reply.size())), reply);
+}
+
+void tst_net::tailBeyondBufferRejected()
+{
+    primePeer();
+    QByteArray d = EmuCodec::reply(Edition::deviceType, 5, 0x20, QByteArray(118, '\0'));
+    udp->inject(d.left(128));
+    uint8_t buf[128];
+    auto lock = proto->lockExchange();
+    QCOMPARE(net->Netread(buf, 0x20), -1);
+}
+
+// A reply that comes after its request timed out carries that request's
+// command and must not answer the next one.
+void tst_net::lateReplyNeverTakenForNext()
+{
+    FaultSettings s;
+    s.lateMs = 450;
+    emu->setFaultSettings(s);
+    emu->setFault(Fault::LateReply);
+    emu->setFaultCount(1);
+    proto->send(makePacket(0x20, QByteArray(9, '\0')));
+    proto->send(makePacket(0xA0, {}));
+    proto->send(makePacket(0x50, QByteArray(3, '\0')));
+    QTRY_COMPARE_WITH_TIMEOUT(listener->count(), 3, 5000);
+    QVERIFY(!packetAnswered(listener->at(0)));
+    QVERIFY(packetAnswered(listener->at(1)));
+    QCOMPARE(listener->at(1).rcmd, uint8_t(0xA0));
+    QCOMPARE(listener->at(1).rlen, uint8_t(8));
+    QVERIFY(packetAnswered(listener->at(2)));
+    QCOMPARE(listener->at(2).rcmd, uint8_t(0x50));
+}
+
+void tst_net::reopenDrainsWaitingDatagrams()
+{
+    primePeer();
+    const QByteArray reply = EmuCodec::reply(Edition::deviceType, 5, 0x20, QByteArray(1, '\0'));
+    udp->inject(reply);
+    QVERIFY(net->waitReadable(1000));
+    proto->reopen(false);
+    QVERIFY(net->waitReadable(0));
+    proto->reopen(true);
+    QVERIFY(!net->waitReadable(50));
+    // bound to the local port on any address: still reachable
+    QCOMPARE(net->getLocalPort(), uint16_t(8000));
+    QVERIFY(packetAnswered(exchange(makePacket(0x20, QByteArray(9, '\0')))));
+}
+
+void tst_net::failedRebindIsLogged()
+{
+    net_if holder;
+    holder.setLocalPort(9100);
+    QVERIFY(holder.reopen());
+    net->setLocalPort(9100);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("rebind to port 9100 failed"));
+    proto->reopen(true);
+}
+
+// The connection dialog's transport: its own ports, handed over with setNet.
+void tst_net::handedOverTransport()
+{
+    AmpUdpLink dialogSide(*emu, 5000);
+    net_if dialogNet;
+    dialogNet.setLocalPort(6000);
+    QVERIFY(dialogNet.reopen());
+    dialogNet.setRemotePort(5000);
+    dialogNet.setAddress(QHostAddress(QHostAddress::LocalHost));
+    dialogNet.setDeviceAddress(9);
+    proto->setNet(&dialogNet);
+    const packet_t p = exchange(makePacket(0x72));
+    QVERIFY(packetAnswered(p));
+    QCOMPARE(p.rlen, uint8_t(20));
+    QCOMPARE(uint8_t(emu->received().last().bytes[4]), uint8_t(9));
+    proto->setNet(proto->getOwnNet());
+}
+
+void tst_net::realReplyTimeout()
+{
+    net->setReplyTimeout(net_if::defaultReplyTimeoutMs);
+    emu->setFault(Fault::Silence);
+    QElapsedTimer t;
+    t.start();
+    const packet_t p = exchange(makePacket(0x20, QByteArray(9, '\0'), 2));
+    const qint64 took = t.elapsed();
+    QCOMPARE(p.error, uint8_t(1));
+    QCOMPARE(p.state, 0u);
+    QVERIFY2(took >= 3900 && took < 5500, QByteArray::number(took));
+    const QList<AmpEmulator::ReceivedFrame> r = emu->received();
+    QCOMPARE(r.size(), 2);
+    QVERIFY(r[1].atMs - r[0].atMs >= 1950);
+}
+
+QTEST_GUILESS_MAIN(tst_net)
+#include "tst_net.moc"

@@ -1,0 +1,322 @@
+#include "AmpEmulator.h"
+#include "AmpUsbLink.h"
+#include "CProtocol.h"
+#include "Edition.h"
+#include "HidStub.h"
+#include "LinkTestSupport.h"
+#include "net_if.h"
+#include "usb_com.h"
+#include <QElapsedTimer>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+// The protocol thread over USB (through the hidapi stand-in), and its
+// queue and threads. CProtocol opens its own UDP socket, hence the network
+// namespace.
+class tst_protocol : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void deviceInfo_data();
+    void deviceInfo();
+    void attempts_data();
+    void attempts();
+    void delayBeforeRead_data();
+    void delayBeforeRead();
+    void recoveryReopensAfterFailure();
+    void unpluggedAttemptsFail();
+    void noTransportForMode();
+    void skippedRecordReachesNoListener();
+    void oversizedPayloadRefused();
+    void queueLimit();
+    void strictOrder();
+    void longRequestAndReplyOverTwoReports();
+    void neverStrandedWhileFinishing();
+    void controlFromAnotherThread();
+
+private:
+    packet_t exchange(packet_t* p);
+
+    std::unique_ptr<AmpEmulator> emu;
+    std::unique_ptr<AmpUsbLink> link;
+    std::unique_ptr<usb_com> usb;
+    std::unique_ptr<CProtocol> proto;
+    std::unique_ptr<RecordingListener> listener;
+};
+
+void tst_protocol::init()
+{
+    HidStub::reset();
+    listener = std::make_unique<RecordingListener>();
+    emu = std::make_unique<AmpEmulator>();
+    link = std::make_unique<AmpUsbLink>(*emu);
+    usb = std::make_unique<usb_com>();
+    usb->setReadTimeout(200);
+    QVERIFY(usb->open());
+    proto = std::make_unique<CProtocol>();
+    proto->setUsb(usb.get());
+    proto->addListener(listener.get());
+    QCOMPARE(proto->getMode(), uint8_t(1));
+}
+
+void tst_protocol::cleanup()
+{
+    listener->release();
+    proto.reset();
+    usb.reset();
+    link.reset();
+    emu.reset();
+    listener.reset();
+}
+
+packet_t tst_protocol::exchange(packet_t* p)
+{
+    const int before = listener->count();
+    proto->send(p);
+    if (!QTest::qWaitFor([&] { return listener->count() > before; }, 10000))
+        return packet_t{};
+    return listener->at(before);
+}
+
+void tst_protocol::deviceInfo_data()
+{
+    QTest::addColumn<bool>("sameType");
+    QTest::newRow("this edition's amplifier") << true;
+    QTest::newRow("the other edition's amplifier") << false;
+}
+
+void tst_protocol::deviceInfo()
+{
+    QFETCH(bool, sameType);
+    const uint8_t other = Edition::deviceType == 0xC4 ? 0xC2 : 0xC4;
+    emu->setDeviceType(sameType ? Edition::deviceType : other);
+    const packet_t p = exchange(makePacket(0x02, {}, 1, 50));
+    QCOMPARE(packetAnswered(p), sameType);
+    QByteArray want = QByteArray::fromHex("F1F2F3C401020003F4F5F6");
+    want[3] = char(Edition::deviceType);
+    QCOMPARE(emu->received().first().bytes.toHex(), want.toHex());
+    if (sameType) {
+        QCOMPARE(p.rlen, uint8_t(12));
+        QCOMPARE(p.rdata[0], Edition::deviceType);
+    }
+}
+
+void tst_protocol::attempts_data()
+{
+    QTest::addColumn<int>("retry");
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("error");
+    QTest::newRow("retry 0") << 0 << false << 0 << false << 0;
+    QTest::newRow("retry 1 answered") << 1 << false << 1 << true << 0;
+    QTest::newRow("retry 2 answered at once") << 2 << false << 1 << true << 0;
+    QTest::newRow("retry 1 silent") << 1 << true << 1 << false << 1;
+    QTest::newRow("retry 2 silent") << 2 << true << 2 << false << 1;
+}
+
+void tst_protocol::attempts()
+{
+    QFETCH(int, retry);
+    QFETCH(bool, silent);
+    QFETCH(int, frames);
+    QFETCH(bool, answered);
+    QFETCH(int, error);
+    if (silent)
+        emu->setFault(Fault::Silence);
+    const packet_t p = exchange(makePacket(0x20, QByteArray(9, '\0'), uint8_t(retry), 1));
+    QCOMPARE(emu->receivedCount(), frames);
+    QCOMPARE(packetAnswered(p), answered);
+    QCOMPARE(int(p.error), error);
+    QCOMPARE(int(p.state), answered ? 14 : 0);
+    QCOMPARE(HidStub::closeCount(), silent ? frames : 0);
+}
+
+void tst_protocol::delayBeforeRead_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<bool>("waits");
+    QTest::newRow("identification read at once") << 0x01 << false;
+    QTest::newRow("disconnect read at once") << 0x03 << false;
+    QTest::newRow("level read waits its delay") << 0xA0 << true;
+}
+
+void tst_protocol::delayBeforeRead()
+{
+    QFETCH(int, cmd);
+    QFETCH(bool, waits);
+    QElapsedTimer t;
+    t.start();
+    const packet_t p = exchange(makePacket(uint8_t(cmd), {}, 1, 300));
+    QVERIFY(packetAnswered(p));
+    QVERIFY2((t.elapsed() >= 300) == waits, QByteArray::number(t.elapsed()));
+}
+
+// A failed exchange closes the device, waits 50 ms and opens it again.
+void tst_protocol::recoveryReopensAfterFailure()
+{
+    emu->setFault(Fault::Silence);
+    emu->setFaultCount(1);
+    const int opens = HidStub::openCount();
+    const packet_t p = exchange(makePacket(0x20, QByteArray(9, '\0'), 2, 20));
+    QVERIFY(packetAnswered(p));
+    QCOMPARE(HidStub::closeCount(), 1);
+    QCOMPARE(HidStub::openCount(), opens + 1);
+    const QList<AmpEmulator::ReceivedFrame> r = emu->received();
+    QCOMPARE(r.size(), 2);
+    // delay 20 + time-out 200 + recovery 50
+    QVERIFY2(r[1].atMs - r[0].atMs >= 265, QByteArray::number(r[1].atMs - r[0].atMs));
+}
+
+void tst_protocol::unpluggedAttemptsFail()
+{
+    usb->close();
+    HidStub::setAbsent(true);
+    QElapsedTimer t;
+    t.start();
+    const packet_t p = exchange(makePacket(0x20, QByteArray(9, '\0'), 2, 50));
+    QVERIFY(t.elapsed() >= 100);
+    QCOMPARE(p.state, 0u);
+    QCOMPARE(p.error, uint8_t(1));
+    QCOMPARE(emu->receivedCount(), 0);
+    HidStub::setAbsent(false);
+    // the next attempt's recovery brings the device back
+    QVERIFY(packetAnswered(exchange(makePacket(0x20, QByteArray(9, '\0'), 2))));
+}
+
+void tst_protocol::noTransportForMode()
+{
+    proto->setUsb(nullptr);
+    packet_t p = exchange(makePacket(0x02));
+    QCOMPARE(p.error, uint8_t(1));
+    proto->setUsb(usb.get());
+    proto->setMode(2);
+    p = exchange(makePacket(0x02));
+    QCOMPARE(p.error, uint8_t(1));
+    QCOMPARE(p.state, 0u);
+    proto->setMode(0);
+    proto->setNet(nullptr);
+    p = exchange(makePacket(0x02));
+    QCOMPARE(p.error, uint8_t(1));
+    QCOMPARE(emu->receivedCount(), 0);
+    proto->setNet(proto->getOwnNet());
+}
+
+void tst_protocol::skippedRecordReachesNoListener()
+{
+    packet_t* s = makePacket(0x20, QByteArray(9, '\0'));
+    s->skip = 1;
+    proto->send(s);
+    const packet_t p = exchange(makePacket(0xA0));
+    QVERIFY(packetAnswered(p));
+    QCOMPARE(listener->count(), 1);
+    QCOMPARE(listener->at(0).cmd, uint8_t(0xA0));
+    QCOMPARE(emu->receivedCount(), 1);
+}
+
+void tst_protocol::oversizedPayloadRefused()
+{
+    packet_t* big = makePacket(0x10, QByteArray(118, '\x01'));
+    proto->send(big);
+    const packet_t p = exchange(makePacket(0x10, QByteArray(117, '\x01')));
+    QCOMPARE(listener->count(), 1);
+    QVERIFY(packetAnswered(p));
+    QCOMPARE(emu->receivedCount(), 1);
+    QCOMPARE(emu->received().first().request.payload.size(), 117);
+}
+
+void tst_protocol::queueLimit()
+{
+    listener->hold();
+    proto->send(makePacket(0x50, QByteArray(1, char(0))));
+    QTRY_COMPARE(listener->count(), 1);       // the thread waits in the listener
+    for (int i = 1; i <= CProtocol::queueLimit; ++i)
+        proto->send(makePacket(0x50, QByteArray(1, char(i))));
+    QCOMPARE(proto->queued(), 43);
+    proto->send(makePacket(0x50, QByteArray(1, char(200))));
+    QCOMPARE(proto->queued(), 43);
+    listener->allow(1);
+    QTRY_COMPARE(listener->count(), 2);
+    QCOMPARE(proto->queued(), 42);
+    proto->send(makePacket(0x50, QByteArray(1, char(201))));
+    QCOMPARE(proto->queued(), 43);
+    listener->release();
+    QTRY_COMPARE(listener->count(), 45);
+    QCOMPARE(emu->receivedCount(), 45);
+    for (const AmpEmulator::ReceivedFrame& f : emu->received())
+        QVERIFY(uint8_t(f.request.payload[0]) != 200);
+}
+
+void tst_protocol::strictOrder()
+{
+    const uint8_t cmds[] = {0x20, 0xA0, 0x50, 0x02, 0xE1, 0x43};
+    for (int i = 0; i < 30; ++i)
+        proto->send(makePacket(cmds[i % 6], QByteArray(2, char(i)), 1, 0));
+    QTRY_COMPARE(listener->count(), 30);
+    const QList<AmpEmulator::ReceivedFrame> r = emu->received();
+    for (int i = 0; i < 30; ++i) {
+        QCOMPARE(listener->at(i).data[0], uint8_t(i));
+        QCOMPARE(listener->at(i).rcmd, cmds[i % 6]);
+        QVERIFY(packetAnswered(listener->at(i)));
+        QCOMPARE(uint8_t(r[i].request.payload[0]), uint8_t(i));
+    }
+}
+
+// A request and a reply of two reports each, the payload carrying the
+// tail bytes: sent whole, by the builder's length.
+void tst_protocol::longRequestAndReplyOverTwoReports()
+{
+    QByteArray payload(102, '\x03');
+    payload.replace(10, 3, QByteArray::fromHex("F4F5F6"));
+    const packet_t p = exchange(makePacket(0xD4, payload, 2, 0));
+    QVERIFY(packetAnswered(p));
+    QCOMPARE(emu->received().first().request.payload, payload);
+    QCOMPARE(HidStub::written().size(), 2);
+    const packet_t r = exchange(makePacket(0xE5, QByteArray::fromHex("0012"), 2, 10));
+    QVERIFY(packetAnswered(r));
+    QCOMPARE(r.rlen, uint8_t(102));
+}
+
+// Each record is sent just as the thread may be finding the queue empty.
+void tst_protocol::neverStrandedWhileFinishing()
+{
+    const int n = 400;
+    for (int i = 0; i < n; ++i) {
+        proto->send(makePacket(0x20, {}, 0));
+        if (i % 3 == 0)
+            QTRY_COMPARE(listener->count(), i + 1);
+    }
+    QTRY_COMPARE(listener->count(), n);
+}
+
+// The GUI thread's setters and reopen while the protocol thread works.
+void tst_protocol::controlFromAnotherThread()
+{
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        while (!stop.load()) {
+            proto->setMode(proto->getMode() == 1 ? 2 : 1);
+            proto->reopen(true);
+            proto->setNet(proto->getOwnNet());
+            proto->queued();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    for (int i = 0; i < 60; ++i) {
+        // stay below the queue limit, which would refuse records
+        if (!QTest::qWaitFor([&] { return proto->queued() < 20; }, 10000))
+            break;
+        proto->send(makePacket(0xA0, {}, 1, 0));
+    }
+    const bool all = QTest::qWaitFor([&] { return listener->count() == 60; }, 20000);
+    stop = true;
+    other.join();
+    proto->setMode(1);
+    QVERIFY2(all, QByteArray::number(listener->count()));
+}
+
+QTEST_GUILESS_MAIN(tst_protocol)
+#include "tst_protocol.moc"
