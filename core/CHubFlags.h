@@ -1,0 +1,22 @@
+#pragma once
+#include "WaitFlag.h"
+#include <atomic>
+#include <cstdint>
+
+// The hub's busy flags, shared by the windows (GUI thread) and the reply
+// handler (protocol thread). Kept apart from the hub so the remote device
+// can be tested without the transports the hub creates. A reply clears
+// waitReply / progWriting only when it answers a request the device model
+// queued while that wait was set (see WaitFlag).
+struct CHubFlags {
+    // replies to program reads are stored but not applied or shown
+    std::atomic<uint8_t> batchMode{0};
+    // a window waits for a reply (cleared by that request's reply)
+    WaitFlag waitReply;
+    // a program-header or program-block write is pending
+    WaitFlag progWriting;
+    // the full read runs; the level poll pauses
+    std::atomic<uint8_t> readingAll{0};
+    // level reads failed since the last good one
+    std::atomic<uint8_t> levelErrors{0};
+};

@@ -1,0 +1,504 @@
+#include "CRemoteDevice.h"
+#include "AmpText.h"
+#include "CHubFlags.h"
+#include "Edition.h"
+#include "ICommStatus.h"
+#include "ModelLog.h"
+#include "ProgBlock.h"
+#include "RefreshCode.h"
+#include "chcode.h"
+#include "packet_t.h"
+#include <QString>
+#include <cstring>
+
+namespace {
+// Stale entries can only be left by records the protocol refused (and
+// freed unseen); their addresses are normally handed out again at once and
+// overwrite them. This bounds the table should that ever not happen.
+constexpr size_t pendingLimit = 1024;
+
+constexpr int progNumbers = 31;   // 0 current, 1-30 presets
+constexpr int progInfoBytes = 22;
+
+bool complete(const packet_t& p) { return p.state == 14; }
+}
+
+CRemoteDevice::CRemoteDevice()
+    : local(new CLocalDevice)
+{
+}
+
+CRemoteDevice::~CRemoteDevice()
+{
+    delete local;
+}
+
+void CRemoteDevice::setBandGain(int ch, int band, int gain, int unused)
+{
+    local->setBandGain(ch, band, gain, unused);
+    if (ch < 0 || ch > 255 || band < 0 || band > 255)
+        return;
+    sendEqBand(uint8_t(ch), uint8_t(band), local->getBandRecord(uint8_t(ch), uint8_t(band)));
+}
+
+// ---- queuing
+
+void CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len)
+{
+    queue(c, payload, len, local->getDevAddr());
+}
+
+void CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len, uint8_t addr)
+{
+    if (!c.anyState && !local->isOnline())
+        return;
+    if (!protocol || len < 0 || len > maxPayload || (len > 0 && !payload))
+        return;
+    packet_t* pkt = new packet_t();
+    pkt->cmd = c.code;
+    pkt->addr = addr;
+    pkt->len = uint8_t(len);
+    if (len)
+        std::memcpy(pkt->data, payload, size_t(len));
+    pkt->rlen = c.replyLen;
+    pkt->delay = c.waitMs;
+    pkt->retry = c.tries;
+    pkt->flag = c.flag;
+    pkt->skip = 0;
+    {
+        // noted before send: the protocol thread may answer and free it at once
+        std::lock_guard<std::mutex> l(pendingLock);
+        if (pending.size() >= pendingLimit)
+            pending.clear();
+        WaitTokens t;
+        if (flags) {
+            t.waitReply = flags->waitReply.token();
+            t.progWriting = flags->progWriting.token();
+        }
+        pending[pkt] = t;
+    }
+    protocol->send(pkt);
+    local->setRequestPending(100);
+}
+
+CRemoteDevice::WaitTokens CRemoteDevice::takeTokens(const packet_t* pkt)
+{
+    std::lock_guard<std::mutex> l(pendingLock);
+    auto it = pending.find(pkt);
+    if (it == pending.end())
+        return WaitTokens{};
+    WaitTokens t = it->second;
+    pending.erase(it);
+    return t;
+}
+
+// ---- the command set
+
+void CRemoteDevice::sendSearch()
+{
+    queue({0x01, 21, 120, 1, true}, nullptr, 0, 1);
+}
+
+void CRemoteDevice::sendConnect()
+{
+    queue({0x02, 12, 50, 1, true, 0}, nullptr, 0);
+}
+
+void CRemoteDevice::sendDisconnect()
+{
+    queue({0x03, 0, 20, 2, true, 0}, nullptr, 0);
+}
+
+void CRemoteDevice::sendPanelLock(const uint8_t* record)
+{
+    queue({0x10, 1, 50, 2}, record, 10);
+}
+
+void CRemoteDevice::sendEqBand(uint8_t ch, uint8_t band, BandRecord rec)
+{
+    uint8_t p[9] = {chcode(ch), band};
+    ProgBlock::encodeBand(rec, p + 2);
+    queue({0x20, 1, 50, 2}, p, 9);
+}
+
+void CRemoteDevice::sendEqBypass(uint8_t ch, uint8_t on)
+{
+    const uint8_t p[] = {chcode(ch), on};
+    queue({0x22, 1, 20, 2}, p, 2);
+}
+
+void CRemoteDevice::sendCrossover(uint8_t ch, uint8_t which, uint8_t type, uint16_t frequency,
+                                  uint8_t enable)
+{
+    const uint8_t p[] = {chcode(ch), which, uint8_t(type + 1), uint8_t(frequency & 0xFF),
+                         uint8_t(frequency >> 8), enable};
+    queue({0x23, 1, 20, 2}, p, 6);
+}
+
+void CRemoteDevice::sendLimiter(uint8_t ch, const uint8_t* values)
+{
+    if (!values)
+        return;
+    uint8_t p[6] = {chcode(ch)};
+    std::memcpy(p + 1, values, 5);
+    queue({0x30, 1, 20, 2}, p, 6);
+}
+
+void CRemoteDevice::sendParam(uint8_t ch, uint8_t id, const uint8_t* bytes, uint8_t n)
+{
+    if ((n && !bytes) || n + 2 > maxPayload)
+        return;
+    uint8_t p[maxPayload] = {chcode(ch), id};
+    if (n)
+        std::memcpy(p + 2, bytes, n);
+    // the load test and the sine sweep are switched with a single attempt
+    const uint8_t tries = (id == 6 || id == 20) ? 1 : 2;
+    queue({0x43, 1, 20, tries}, p, n + 2);
+}
+
+void CRemoteDevice::sendGainMute(uint8_t ch, uint8_t mute, uint8_t gain)
+{
+    const uint8_t p[] = {chcode(ch), mute, gain};
+    queue({0x50, 1, 20, 2}, p, 3);
+}
+
+void CRemoteDevice::sendDelay(uint8_t ch, uint32_t samples, uint8_t enable)
+{
+    const uint8_t top = uint8_t(((samples >> 16) & 0x7F) | (enable ? 0x80 : 0));
+    const uint8_t p[] = {chcode(ch), uint8_t(samples & 0xFF), uint8_t((samples >> 8) & 0xFF), top};
+    queue({0x51, 1, 20, 2}, p, 4);
+}
+
+void CRemoteDevice::sendPolarity(uint8_t ch, uint8_t value)
+{
+    const uint8_t p[] = {chcode(ch), value};
+    queue({0x52, 1, 20, 2}, p, 2);
+}
+
+void CRemoteDevice::sendInputMode(uint8_t pair, uint8_t mode)
+{
+    const uint8_t p[] = {chcode(pair), mode};
+    queue({0x53, 1, 20, 2}, p, 2);
+}
+
+void CRemoteDevice::sendOutputMode(uint8_t pair, uint8_t mode)
+{
+    const uint8_t p[] = {chcode(pair), mode};
+    queue({0x54, 1, 20, 2}, p, 2);
+}
+
+void CRemoteDevice::readLevels()
+{
+    queue({0xA0, 8, 1, 2}, nullptr, 0);
+}
+
+void CRemoteDevice::readAmpStatus()
+{
+    queue({0xA1, 12, 1, 1}, nullptr, 0);
+}
+
+void CRemoteDevice::readLoadStatus()
+{
+    queue({0xA2, 12, 1, 2}, nullptr, 0);
+}
+
+void CRemoteDevice::readImpedance(uint16_t step)
+{
+    const uint8_t p[] = {uint8_t(step & 0xFF), uint8_t(step >> 8)};
+    queue({0xA3, 2, 1, 2}, p, 2);
+}
+
+void CRemoteDevice::sendRaw(uint8_t command, uint8_t length, const uint8_t* payload)
+{
+    queue({command, 0, 20, 2}, payload, length);
+}
+
+void CRemoteDevice::writeProgBlock(uint8_t block, uint8_t program, uint8_t ch, const uint8_t* bytes)
+{
+    if (!ProgBlock::isValid(block) || !bytes)
+        return;
+    uint8_t p[maxPayload] = {program, chcode(ch)};
+    std::memcpy(p + 2, bytes, size_t(ProgBlock::dataBytes(block)));
+    queue({uint8_t(0xD0 + block), 1, 200, 2}, p, ProgBlock::payloadBytes(block));
+}
+
+void CRemoteDevice::readProgBlock(uint8_t block, uint8_t program, uint8_t ch)
+{
+    qCDebug(lcModel) << "error test2:" << ch;
+    if (!ProgBlock::isValid(block))
+        return;
+    const uint8_t p[] = {program, chcode(ch)};
+    queue({uint8_t(0xE0 + block), uint8_t(ProgBlock::payloadBytes(block)), 10, 2}, p, 2);
+}
+
+void CRemoteDevice::storeProg(uint8_t program, const char* name)
+{
+    uint8_t p[1 + CLocalDevice::nameBytes] = {program};
+    AmpText::copyFixed(reinterpret_cast<char*>(p + 1), name, CLocalDevice::nameBytes);
+    queue({0x63, 1, 200, 2}, p, sizeof p);
+}
+
+void CRemoteDevice::recallProg(uint8_t program)
+{
+    queue({0x62, 1, 2000, 1}, &program, 1);
+}
+
+void CRemoteDevice::sendCmd65()
+{
+    queue({0x65, 1, 200, 2}, nullptr, 0);
+}
+
+void CRemoteDevice::deleteProg(uint8_t program)
+{
+    queue({0x66, 1, 210, 2}, &program, 1);
+}
+
+void CRemoteDevice::writeProgName(uint8_t program, uint8_t used, const char* name)
+{
+    uint8_t p[2 + CLocalDevice::nameBytes] = {program, used};
+    AmpText::copyFixed(reinterpret_cast<char*>(p + 2), name, CLocalDevice::nameBytes);
+    queue({0xD0, 1, 200, 2}, p, sizeof p);
+}
+
+void CRemoteDevice::readProgInfo(uint8_t program)
+{
+    queue({0xE0, progInfoBytes, 50, 2}, &program, 1);
+}
+
+void CRemoteDevice::writeNetConfig(const uint8_t* record)
+{
+    queue({0x71, 1, 50, 2}, record, 20);
+}
+
+void CRemoteDevice::readNetConfig()
+{
+    queue({0x72, 20, 100, 2}, nullptr, 0);
+}
+
+// ---- replies
+
+void CRemoteDevice::status(bool zh, const char* english, const char* chinese)
+{
+    if (ICommStatus* sink = statusSink.load(std::memory_order_acquire))
+        sink->setStatusText(zh ? QString::fromUtf8(chinese) : QString::fromLatin1(english));
+}
+
+void CRemoteDevice::clearWait(uint32_t token)
+{
+    if (flags)
+        flags->waitReply.clearFor(token);
+}
+
+void CRemoteDevice::onPacket(packet_t* pkt)
+{
+    if (!pkt)
+        return;
+    const WaitTokens t = takeTokens(pkt);
+    const packet_t& p = *pkt;
+    const bool zh = local->isChinese();
+    local->setRequestPending(0);
+    switch (p.cmd) {
+    case 0x01:
+        if (packetAnswered(p))
+            local->broadcastRefresh(cmd_search, 0, 0);
+        break;
+    case 0x02: onDeviceInfo(p, zh, t); break;
+    case 0x03:
+        status(zh, "Disconnect", "离线");
+        local->broadcastRefresh(cmd_disconnect, 0, 0);
+        break;
+    case 0x10:
+        local->broadcastRefresh(cmd_panel_lock, (packetAnswered(p) && p.rdata[0] == 1) ? 1 : 0, 0);
+        break;
+    case 0x62:
+    case 0x66:
+    case 0x71:
+        if (packetAnswered(p))
+            clearWait(t.waitReply);
+        break;
+    case 0x72: onNetConfig(p, t); break;
+    case 0xA0: onLevels(p); break;
+    case 0xA1: onAmpStatus(p); break;
+    case 0xA2: onLoadStatus(p, t); break;
+    case 0xA3: onImpedance(p, t); break;
+    case 0xE0: onProgInfo(p, zh, t); break;
+    default:
+        if (p.cmd >= 0xD0 && p.cmd <= 0xD7)
+            onProgWritten(p, t);
+        else if (p.cmd >= 0xE1 && p.cmd <= 0xE7)
+            onProgBlock(p, zh, t);
+        break;   // every other reply changes nothing more
+    }
+}
+
+void CRemoteDevice::onProgWritten(const packet_t& p, const WaitTokens& t)
+{
+    if (!packetAnswered(p)) {
+        qCDebug(lcModel) << "progname write error";
+        return;
+    }
+    if (flags)
+        flags->progWriting.clearFor(t.progWriting);
+}
+
+void CRemoteDevice::onDeviceInfo(const packet_t& p, bool zh, const WaitTokens& t)
+{
+    // a request that was never answered tells nothing about the device
+    if (!packetAnswered(p))
+        return;
+    const uint8_t* r = p.rdata;
+    status(zh, "Connected", "连机成功");
+    if (r[0] == Edition::deviceType) {
+        status(zh, "Read Prog Parameters", "读取程式信息");
+        local->setPanelLock(0, r[1]);
+        qCDebug(lcModel) << "FuncLock=" << r[1];
+        local->setCurProgram(0, r[5]);
+        for (int i = 0; i < 8; ++i) {
+            for (int j = 0; j < 4; ++j)
+                local->setDeviceFlag(8 * j + i, (r[6 + j] >> i) & 1);
+        }
+        local->setOnline(1);
+    } else {
+        status(zh, "Machine type Unmatched", "机型不匹配");
+        local->setOnline(0);
+    }
+    local->broadcastRefresh(cmd_connect, 0, 0);
+    clearWait(t.waitReply);
+}
+
+void CRemoteDevice::onNetConfig(const packet_t& p, const WaitTokens& t)
+{
+    if (!packetAnswered(p))
+        return;
+    const uint8_t* r = p.rdata;
+    auto be32 = [r](int i) {
+        return (uint32_t(r[i]) << 24) | (uint32_t(r[i + 1]) << 16) | (uint32_t(r[i + 2]) << 8) | r[i + 3];
+    };
+    local->setNetAddr(be32(0), 0);
+    local->setNetAddr(be32(4), 1);
+    local->setNetAddr(be32(10), 2);
+    local->setNetMode(r[8], 0);
+    local->setNetId(r[9], 0);
+    clearWait(t.waitReply);
+}
+
+void CRemoteDevice::onLevels(const packet_t& p)
+{
+    LevelRecord rec;
+    if (packetAnswered(p)) {
+        std::memcpy(rec.value, p.rdata, sizeof rec.value);
+        local->setLevels(rec);
+        if (flags)
+            flags->levelErrors.store(0, std::memory_order_release);
+    } else {
+        local->setLevels(rec);
+        qCDebug(lcModel) << (complete(p) ? "Read Level error Finished" : "Read Level error");
+        if (flags) {
+            // saturate: a count that wrapped to 0 would hide a lost link
+            uint8_t n = flags->levelErrors.load(std::memory_order_relaxed);
+            while (n < 255 && !flags->levelErrors.compare_exchange_weak(n, uint8_t(n + 1))) {
+            }
+        }
+    }
+    local->broadcastRefresh(cmd_read_level, 0, 0);
+}
+
+void CRemoteDevice::onAmpStatus(const packet_t& p)
+{
+    if (!complete(p))
+        return;
+    if (p.error) {
+        qCDebug(lcModel) << "Finished read Gain Error";
+        return;
+    }
+    const uint8_t* r = p.rdata;
+    for (int k = 0; k < 4; ++k) {
+        local->setLineVoltage(4 + k, ProgBlock::word(r, 2 * k));
+        local->setThermalActual(4 + k, r[8 + k]);
+    }
+    // the current rides in a thirteenth byte when the amplifier sends one
+    if (p.rlen > 12)
+        local->setElectricCurrent(4, r[12]);
+}
+
+void CRemoteDevice::onLoadStatus(const packet_t& p, const WaitTokens& t)
+{
+    if (!complete(p))
+        return;
+    if (p.error) {
+        qCDebug(lcModel) << "Finished read Load Error";
+        return;
+    }
+    const uint8_t* r = p.rdata;
+    for (int k = 0; k < 4; ++k) {
+        local->setLoadStatus(4 + k, r[k]);
+        local->setLoadAverage(4 + k, r[4 + 2 * k], r[5 + 2 * k]);
+    }
+    clearWait(t.waitReply);
+}
+
+void CRemoteDevice::onImpedance(const packet_t& p, const WaitTokens& t)
+{
+    if (!complete(p))
+        return;
+    if (p.error) {
+        local->setImpedance(0, 0);
+        return;
+    }
+    local->setImpedance(p.rdata[0], p.rdata[1]);
+    clearWait(t.waitReply);
+}
+
+void CRemoteDevice::readFailed(bool zh)
+{
+    status(zh, "Read Information Error", "读信息错误");
+    local->setOnline(0);
+}
+
+void CRemoteDevice::onProgInfo(const packet_t& p, bool zh, const WaitTokens& t)
+{
+    if (!packetAnswered(p)) {
+        qCDebug(lcModel) << (complete(p) ? "norefsh" : "nofinished");
+        readFailed(zh);
+        return;
+    }
+    const uint8_t* r = p.rdata;
+    if (p.rlen < progInfoBytes || r[0] >= progNumbers) {
+        qCDebug(lcModel) << "program information unusable: length" << p.rlen << "program" << r[0];
+        readFailed(zh);
+        return;
+    }
+    local->setInfoProgram(r[0]);
+    local->setProgUsed(r[0], r[1]);
+    local->setProgName(r[0], reinterpret_cast<const char*>(r + 2));
+    if (!flags || !flags->batchMode.load(std::memory_order_acquire)) {
+        if (r[0] != 0)
+            local->broadcastRefresh(cmd_read_progname, r[0], 0);
+        else
+            local->broadcastRefresh(cmd_read_proginfo, 0, 0);
+    }
+    clearWait(t.waitReply);
+}
+
+void CRemoteDevice::onProgBlock(const packet_t& p, bool zh, const WaitTokens& t)
+{
+    const int block = p.cmd - 0xE0;
+    const int n = ProgBlock::dataBytes(block);
+    if (!packetAnswered(p) || p.rlen < ProgBlock::headerBytes + n) {
+        readFailed(zh);
+        return;
+    }
+    const uint8_t code = p.rdata[1];
+    if (ampIndexOfCode(code) < 0) {
+        qCDebug(lcModel) << "program block" << block << "for unknown channel code" << code << "dropped";
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        local->setProgBlockByte(code, block, i, p.rdata[ProgBlock::headerBytes + i]);
+    if (!flags || !flags->batchMode.load(std::memory_order_acquire)) {
+        local->applyProgBlock(code, block);
+        local->broadcastRefresh(cmd_read_proginfo + block, 0, 0);
+        local->broadcastRefresh(cmd_reload, 0, 0);
+    }
+    clearWait(t.waitReply);
+}

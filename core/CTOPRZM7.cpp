@@ -1,0 +1,53 @@
+#include "CTOPRZM7.h"
+#include "CProtocol.h"
+#include "CRemoteDevice.h"
+#include "usb_com.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <thread>
+
+CTOPRZM7* g_top = nullptr;
+
+CTOPRZM7::CTOPRZM7()
+{
+    m_remote = new CRemoteDevice;
+    m_protocol = new CProtocol;
+    protocol = m_protocol;
+    usb = new usb_com(usb_com::defaultVendorId, usb_com::defaultProductId);
+    protocol->setUsb(usb);
+    m_remote->setProtocol(protocol);
+    m_remote->setHubFlags(this);
+    protocol->addListener(m_remote);
+    device = m_remote;
+}
+
+CTOPRZM7::~CTOPRZM7()
+{
+    // the protocol thread may still be delivering to the remote device
+    m_protocol->wait();
+    delete m_protocol;
+    delete m_remote;
+    delete usb;
+}
+
+void waitMs(unsigned ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 total = qint64(ms);
+    if (!QCoreApplication::instance()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    // A nested loop sleeps until the next event or the deadline's timer, so
+    // the wait costs no CPU and the windows, timers and queued refreshes
+    // keep running meanwhile.
+    for (qint64 left = total - clock.elapsed(); left > 0; left = total - clock.elapsed()) {
+        QEventLoop loop;
+        QTimer::singleShot(std::chrono::milliseconds(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}

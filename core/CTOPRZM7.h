@@ -1,0 +1,41 @@
+#pragma once
+#include "CHubFlags.h"
+#include <cstdint>
+
+class IDEVICE;
+class IPROTOCOL;
+class usb_com;
+class CRemoteDevice;
+class CProtocol;
+
+// The program-wide hub: creates and joins the device model and the link
+// layer, and carries the few values several windows share. One instance,
+// made first in main and reached through g_top. The busy flags (batchMode,
+// waitReply, progWriting, readingAll, levelErrors) come from CHubFlags.
+class CTOPRZM7 : public CHubFlags {
+public:
+    CTOPRZM7();
+    virtual ~CTOPRZM7();
+    CTOPRZM7(const CTOPRZM7&) = delete;
+    CTOPRZM7& operator=(const CTOPRZM7&) = delete;
+
+    // GUI thread only
+    uint32_t waveCurve[4][362] = {};   // last load sweep, per amplifier index
+    uint8_t channelPair = 0;           // 0: channels 1-2, 1: channels 3-4
+    int graphWidth = 878;
+    int graphHeight = 202;
+
+    IDEVICE* device = nullptr;         // the remote device
+    IPROTOCOL* protocol = nullptr;     // the main link's protocol object
+    usb_com* usb = nullptr;            // the HID transport
+
+private:
+    CRemoteDevice* m_remote = nullptr;
+    CProtocol* m_protocol = nullptr;
+};
+
+extern CTOPRZM7* g_top;
+
+// Waits at least ms milliseconds (any value) while Qt events are processed;
+// sleeps in the event loop between events instead of spinning.
+void waitMs(unsigned ms);

@@ -1,0 +1,166 @@
+#include "AmpEmulator.h"
+#include "AmpState.h"
+#include "AmpUsbLink.h"
+#include "CProtocol.h"
+#include "CTOPRZM7.h"
+#include "Edition.h"
+#include "HidStub.h"
+#include "IDEVICE.h"
+#include "net_if.h"
+#include "usb_com.h"
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+#include <sys/resource.h>
+
+namespace {
+qint64 cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
+// The waiting pattern of the windows: poll every 10 ms, at most `polls` times.
+int pollWhileSet(WaitFlag& flag, int polls)
+{
+    int n = 0;
+    while (flag && n < polls) {
+        waitMs(10);
+        ++n;
+    }
+    return n;
+}
+}
+
+class TestHub : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void construction();
+    void usbWiring();
+    void waitMsDuration_data();
+    void waitMsDuration();
+    void waitMsProcessesEvents();
+    void waitMsSleeps();
+    void unansweredWaitEndsByPollCount();
+
+private:
+    CTOPRZM7* hub = nullptr;
+};
+
+void TestHub::init()
+{
+    HidStub::reset();
+    hub = new CTOPRZM7;
+    g_top = hub;
+}
+
+void TestHub::cleanup()
+{
+    g_top = nullptr;
+    delete hub;
+}
+
+void TestHub::construction()
+{
+    QVERIFY(hub->device);
+    QVERIFY(hub->protocol);
+    QVERIFY(hub->usb);
+    QCOMPARE(hub->usb->vendor(), uint16_t(0x0416));
+    QCOMPARE(hub->usb->product(), uint16_t(0x511B));
+    QVERIFY(!hub->usb->isOpen());
+    QCOMPARE(hub->protocol->getMode(), uint8_t(1));
+    QCOMPARE(hub->graphWidth, 878);
+    QCOMPARE(hub->graphHeight, 202);
+    QCOMPARE(int(hub->channelPair), 0);
+    QCOMPARE(int(hub->batchMode), 0);
+    QCOMPARE(int(uint8_t(hub->waitReply)), 0);
+    QCOMPARE(int(uint8_t(hub->progWriting)), 0);
+    QCOMPARE(int(hub->readingAll), 0);
+    QCOMPARE(int(hub->levelErrors), 0);
+    QCOMPARE(hub->device->getMachineType(), Edition::deviceType);
+    QCOMPARE(hub->device->isOnline(), uint8_t(0));
+}
+
+// The device-information request over the hub's USB transport reaches the
+// emulator, and the reply reaches the remote device as the listener.
+void TestHub::usbWiring()
+{
+    AmpEmulator emu;
+    AmpState amp;
+    amp.setCurrentPreset(9);
+    emu.setBehaviour(&amp);
+    AmpUsbLink link(emu);
+    QVERIFY(hub->usb->open());
+    hub->waitReply = 1;
+    hub->device->sendConnect();
+    pollWhileSet(hub->waitReply, 200);
+    QCOMPARE(int(uint8_t(hub->waitReply)), 0);
+    QCOMPARE(hub->device->isOnline(), uint8_t(1));
+    QCOMPARE(hub->device->getCurProgram(), uint8_t(9));
+    QCOMPARE(emu.receivedCount(), 1);
+    hub->usb->close();
+}
+
+void TestHub::waitMsDuration_data()
+{
+    QTest::addColumn<int>("ms");
+    QTest::newRow("1") << 1;
+    QTest::newRow("10") << 10;
+    QTest::newRow("50") << 50;
+    QTest::newRow("999") << 999;
+    QTest::newRow("1500") << 1500;   // past one second, too
+}
+
+void TestHub::waitMsDuration()
+{
+    QFETCH(int, ms);
+    QElapsedTimer t;
+    t.start();
+    waitMs(unsigned(ms));
+    const qint64 took = t.elapsed();
+    QVERIFY2(took >= ms, qPrintable(QString::number(took)));
+    QVERIFY2(took < ms + 100, qPrintable(QString::number(took)));
+}
+
+void TestHub::waitMsProcessesEvents()
+{
+    bool ran = false;
+    QMetaObject::invokeMethod(this, [&ran] { ran = true; }, Qt::QueuedConnection);
+    int fired = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&fired] { ++fired; });
+    timer.start(10);
+    waitMs(50);
+    QVERIFY(ran);
+    QVERIFY2(fired >= 3, qPrintable(QString::number(fired)));
+}
+
+void TestHub::waitMsSleeps()
+{
+    const qint64 before = cpuMs();
+    waitMs(300);
+    const qint64 used = cpuMs() - before;
+    QVERIFY2(used < 60, qPrintable(QString("%1 ms of CPU in a 300 ms wait").arg(used)));
+}
+
+void TestHub::unansweredWaitEndsByPollCount()
+{
+    // nobody listens on loopback: the request never gets a reply
+    auto* proto = static_cast<CProtocol*>(hub->protocol);
+    proto->getNet()->setAddress(QHostAddress::LocalHost);
+    hub->protocol->setMode(0);
+    QElapsedTimer t;
+    t.start();
+    hub->waitReply = 1;
+    hub->device->sendConnect();
+    const int polls = pollWhileSet(hub->waitReply, 200);
+    QCOMPARE(polls, 200);
+    QVERIFY2(t.elapsed() >= 2000 && t.elapsed() < 2600, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(int(uint8_t(hub->waitReply)), 1);
+}
+
+QTEST_GUILESS_MAIN(TestHub)
+#include "tst_hub.moc"

@@ -1,0 +1,638 @@
+#include "CHubFlags.h"
+#include "CRemoteDevice.h"
+#include "Edition.h"
+#include "FakeProtocol.h"
+#include "RecordingDisplay.h"
+#include "RecordingSink.h"
+#include "RefreshCode.h"
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+using Call = RecordingDisplay::Call;
+
+namespace {
+QByteArray blockReply(uint8_t program, uint8_t code, int block, uint8_t fill)
+{
+    const int sizes[] = {42, 56, 63, 100, 100, 100, 65};
+    QByteArray r;
+    r.append(char(program)).append(char(code));
+    r.append(QByteArray(sizes[block - 1], char(fill)));
+    return r;
+}
+QByteArray infoReply(uint8_t program, uint8_t used, const QByteArray& name)
+{
+    return QByteArray(1, char(program)) + char(used) + name.leftJustified(20, '\0');
+}
+}
+
+class TestReplies : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void deviceInfoMismatch();
+    void deviceInfoMatch();
+    void deviceInfoUnanswered_data();
+    void deviceInfoUnanswered();
+    void chineseTexts();
+    void search_data();
+    void search();
+    void disconnectAlwaysShown();
+    void panelLock_data();
+    void panelLock();
+    void waitOnlyReplies_data();
+    void waitOnlyReplies();
+    void netConfigRead();
+    void levels();
+    void levelErrorsSaturate();
+    void ampStatus();
+    void loadStatus();
+    void impedance_data();
+    void impedance();
+    void programWrites_data();
+    void programWrites();
+    void programInfo_data();
+    void programInfo();
+    void programInfoFailures_data();
+    void programInfoFailures();
+    void programBlockRefreshes_data();
+    void programBlockRefreshes();
+    void programBlockBatch();
+    void programBlockFailures_data();
+    void programBlockFailures();
+    void programBlockUnknownChannel();
+    void otherCommandsChangeNothing();
+    void lateReplyDoesNotEndLaterWait();
+    void replyToUnwaitedRequestKeepsWait();
+    void valuesVisibleWhenFlagClears();
+    void levelsNeverTorn();
+
+private:
+    CRemoteDevice* dev = nullptr;
+    FakeProtocol* proto = nullptr;
+    CHubFlags* flags = nullptr;
+    RecordingDisplay* disp = nullptr;
+    RecordingSink* sink = nullptr;
+};
+
+void TestReplies::init()
+{
+    dev = new CRemoteDevice;
+    proto = new FakeProtocol;
+    flags = new CHubFlags;
+    disp = new RecordingDisplay;
+    sink = new RecordingSink;
+    dev->setProtocol(proto);
+    dev->setHubFlags(flags);
+    proto->addListener(dev);
+    dev->attachWidget(disp);
+    dev->setCommStatus(sink);
+    dev->setOnline(1);
+}
+
+void TestReplies::cleanup()
+{
+    delete dev;
+    delete proto;
+    delete flags;
+    delete disp;
+    delete sink;
+}
+
+void TestReplies::deviceInfoMismatch()
+{
+    const uint8_t other = Edition::deviceType == 0xC4 ? 0xC2 : 0xC4;
+    dev->setOnline(0);
+    flags->waitReply = 1;
+    dev->sendConnect();
+    proto->answerLast(QByteArray(1, char(other)) + QByteArray(11, '\0'));
+    QCOMPARE(sink->taken(), (QStringList{"Connected", "Machine type Unmatched"}));
+    QCOMPARE(dev->isOnline(), uint8_t(0));
+    QCOMPARE(disp->taken(), QList<Call>{Call(cmd_connect, 0, 0)});
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(0));
+}
+
+void TestReplies::deviceInfoMatch()
+{
+    dev->setOnline(0);
+    flags->waitReply = 1;
+    dev->sendConnect();
+    QByteArray r(12, '\0');
+    r[0] = char(Edition::deviceType);
+    r[1] = 1;
+    r[5] = 7;
+    r[6] = char(0x81);
+    r[9] = char(0x80);
+    proto->answerLast(r);
+    QCOMPARE(sink->taken(), (QStringList{"Connected", "Read Prog Parameters"}));
+    QCOMPARE(dev->getPanelLock(0), uint8_t(1));
+    QCOMPARE(dev->getCurProgram(), uint8_t(7));
+    QCOMPARE(dev->getDeviceFlag(0), 1);
+    QCOMPARE(dev->getDeviceFlag(7), 1);
+    for (int n = 1; n < 7; ++n)
+        QCOMPARE(dev->getDeviceFlag(n), 0);
+    QCOMPARE(dev->getDeviceFlag(31), 1);
+    QCOMPARE(dev->isOnline(), uint8_t(1));
+    QCOMPARE(disp->codes(), QList<int>{cmd_connect});
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(0));
+}
+
+void TestReplies::deviceInfoUnanswered_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("error");
+    QTest::newRow("receive failed") << 0 << 1;
+    QTest::newRow("never sent") << 0 << 0;
+    QTest::newRow("cut short") << 12 << 0;
+}
+
+void TestReplies::deviceInfoUnanswered()
+{
+    QFETCH(int, state);
+    QFETCH(int, error);
+    dev->setOnline(0);
+    flags->waitReply = 1;
+    dev->sendConnect();
+    QByteArray r(12, '\0');
+    r[0] = char(Edition::deviceType);
+    proto->answerLast(r, uint32_t(state), uint8_t(error));
+    QVERIFY(sink->taken().isEmpty());
+    QVERIFY(disp->taken().isEmpty());
+    QCOMPARE(dev->isOnline(), uint8_t(0));
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(1));
+}
+
+void TestReplies::chineseTexts()
+{
+    dev->setLanguage(1);
+    dev->sendConnect();
+    proto->answerLast(QByteArray(1, char(Edition::deviceType)) + QByteArray(11, '\0'));
+    dev->sendDisconnect();
+    proto->answerLast(QByteArray());
+    dev->readProgInfo(0);
+    proto->answerLast(QByteArray(), 0, 1);
+    QCOMPARE(sink->taken(), (QStringList{QString::fromUtf8("连机成功"), QString::fromUtf8("读取程式信息"),
+                                         QString::fromUtf8("离线"), QString::fromUtf8("读信息错误")}));
+}
+
+void TestReplies::search_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("notified");
+    QTest::newRow("answered") << 14 << 0 << true;
+    QTest::newRow("failed") << 0 << 1 << false;
+    QTest::newRow("never sent") << 0 << 0 << false;
+}
+
+void TestReplies::search()
+{
+    QFETCH(int, state);
+    QFETCH(int, error);
+    QFETCH(bool, notified);
+    dev->sendSearch();
+    proto->answerLast(QByteArray(21, '\0'), uint32_t(state), uint8_t(error));
+    QCOMPARE(disp->codes(), notified ? QList<int>{cmd_search} : QList<int>{});
+}
+
+void TestReplies::disconnectAlwaysShown()
+{
+    dev->sendDisconnect();
+    proto->answerLast(QByteArray(), 0, 1);
+    QCOMPARE(sink->taken(), QStringList{"Disconnect"});
+    QCOMPARE(disp->codes(), QList<int>{cmd_disconnect});
+    QCOMPARE(dev->isOnline(), uint8_t(1));
+}
+
+void TestReplies::panelLock_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("a");
+    QTest::newRow("accepted") << QByteArray::fromHex("01") << 14 << 0 << 1;
+    QTest::newRow("refused") << QByteArray::fromHex("00") << 14 << 0 << 0;
+    QTest::newRow("failed") << QByteArray::fromHex("01") << 0 << 1 << 0;
+    QTest::newRow("complete with error") << QByteArray::fromHex("01") << 14 << 1 << 0;
+}
+
+void TestReplies::panelLock()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, state);
+    QFETCH(int, error);
+    QFETCH(int, a);
+    const uint8_t rec[10] = {1, '1', '!', '!', '!', '!', '!', '!', '!', 1};
+    dev->sendPanelLock(rec);
+    proto->answerLast(data, uint32_t(state), uint8_t(error));
+    QCOMPARE(disp->taken(), QList<Call>{Call(cmd_panel_lock, a, 0)});
+    QCOMPARE(dev->getPanelLock(0), uint8_t(0));   // the main window stores it
+}
+
+void TestReplies::waitOnlyReplies_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("waitAfter");
+    for (int cmd : {0x62, 0x66, 0x71}) {
+        const QByteArray n = QByteArray::number(cmd, 16);
+        QTest::newRow(n + " answered") << cmd << 14 << 0 << 0;
+        QTest::newRow(n + " failed") << cmd << 0 << 1 << 1;
+        QTest::newRow(n + " never sent") << cmd << 0 << 0 << 1;
+    }
+}
+
+void TestReplies::waitOnlyReplies()
+{
+    QFETCH(int, cmd);
+    QFETCH(int, state);
+    QFETCH(int, error);
+    const uint8_t net[20] = {};
+    flags->waitReply = 1;
+    if (cmd == 0x62)
+        dev->recallProg(3);
+    else if (cmd == 0x66)
+        dev->deleteProg(3);
+    else
+        dev->writeNetConfig(net);
+    proto->answerLast(QByteArray::fromHex("01"), uint32_t(state), uint8_t(error));
+    QTEST(int(uint8_t(flags->waitReply)), "waitAfter");
+    QVERIFY(disp->taken().isEmpty());
+}
+
+void TestReplies::netConfigRead()
+{
+    flags->waitReply = 1;
+    dev->readNetConfig();
+    proto->answerLast(QByteArray::fromHex("C0A80AB4FFFFFF000107C0A80A0100000000000000"), 0, 1);
+    QCOMPARE(dev->getNetAddr(0), uint32_t(0));
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(1));
+    dev->readNetConfig();
+    proto->answerLast(QByteArray::fromHex("C0A80AB4FFFFFF000107C0A80A01000000000000"));
+    QCOMPARE(dev->getNetAddr(0), uint32_t(0xC0A80AB4));
+    QCOMPARE(dev->getNetAddr(1), uint32_t(0xFFFFFF00));
+    QCOMPARE(dev->getNetAddr(2), uint32_t(0xC0A80A01));
+    QCOMPARE(dev->getNetMode(0), uint32_t(1));
+    QCOMPARE(dev->getNetId(0), uint32_t(7));
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(0));
+}
+
+void TestReplies::levels()
+{
+    LevelRecord some;
+    some.value[0] = 9;
+    dev->setLevels(some);
+    for (int i = 0; i < 4; ++i) {
+        dev->readLevels();
+        // complete but failed, then not complete at all
+        proto->answerLast(QByteArray(8, '\x33'), i % 2 ? 14 : 0, 1);
+    }
+    QCOMPARE(int(flags->levelErrors), 4);
+    QCOMPARE(dev->getLevels().value[0], uint8_t(0));
+    QCOMPARE(disp->codes(), QList<int>(4, cmd_read_level));
+    dev->readLevels();
+    proto->answerLast(QByteArray::fromHex("0102030405060708"));
+    QCOMPARE(int(flags->levelErrors), 0);
+    const LevelRecord l = dev->getLevels();
+    QCOMPARE(l.input(0), uint8_t(1));
+    QCOMPARE(l.output(3), uint8_t(8));
+    QCOMPARE(disp->codes(), QList<int>{cmd_read_level});
+}
+
+void TestReplies::levelErrorsSaturate()
+{
+    flags->levelErrors = 254;
+    for (int i = 0; i < 3; ++i) {
+        dev->readLevels();
+        proto->answerLast(QByteArray(), 0, 1);
+    }
+    QCOMPARE(int(flags->levelErrors), 255);
+}
+
+void TestReplies::ampStatus()
+{
+    dev->readAmpStatus();
+    proto->answerLast(QByteArray::fromHex("DC00DD00DE00DF000A0B0C0D"), 0, 1);
+    QCOMPARE(dev->getLineVoltage(4), uint16_t(0));
+    dev->readAmpStatus();
+    proto->answerLast(QByteArray::fromHex("DC00DD00DE00DF000A0B0C0D"), 14, 1);
+    QCOMPARE(dev->getLineVoltage(4), uint16_t(0));
+    dev->readAmpStatus();
+    proto->answerLast(QByteArray::fromHex("DC00DD00DE0001010A0B0C0D"));
+    QCOMPARE(dev->getLineVoltage(4), uint16_t(220));
+    QCOMPARE(dev->getLineVoltage(6), uint16_t(222));
+    QCOMPARE(dev->getLineVoltage(7), uint16_t(257));
+    QCOMPARE(dev->getThermalActual(4), uint8_t(10));
+    QCOMPARE(dev->getThermalActual(7), uint8_t(13));
+    QCOMPARE(dev->getElectricCurrent(4), uint16_t(0));   // no thirteenth byte
+    dev->readAmpStatus();
+    proto->answerLast(QByteArray::fromHex("DC00DD00DE0001010A0B0C0D2A"));
+    QCOMPARE(dev->getElectricCurrent(4), uint16_t(42));
+    QVERIFY(disp->taken().isEmpty());
+}
+
+void TestReplies::loadStatus()
+{
+    flags->waitReply = 1;
+    dev->readLoadStatus();
+    proto->answerLast(QByteArray::fromHex("00010203080510001000FF09"), 14, 1);
+    QCOMPARE(dev->getLoadStatus(5), uint8_t(0));
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(1));
+    dev->readLoadStatus();
+    proto->answerLast(QByteArray::fromHex("00010203080510001000FF09"));
+    QCOMPARE(dev->getLoadStatus(5), uint8_t(1));
+    QCOMPARE(dev->getLoadStatus(7), uint8_t(3));
+    QCOMPARE(dev->getLoadAverage(4), uint16_t(170));
+    QCOMPARE(dev->getLoadAverage(5), uint16_t(320));
+    QCOMPARE(dev->getLoadAverage(7), uint16_t((255 * 10 + 9) * 2));
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(0));
+    QVERIFY(disp->taken().isEmpty());
+}
+
+void TestReplies::impedance_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("waitAfter");
+    QTest::newRow("answered") << 14 << 0 << 246 << 0;
+    QTest::newRow("complete with error") << 14 << 1 << 0 << 1;
+    QTest::newRow("not complete") << 0 << 1 << 20 << 1;
+}
+
+void TestReplies::impedance()
+{
+    QFETCH(int, state);
+    QFETCH(int, error);
+    dev->setImpedance(1, 0);
+    flags->waitReply = 1;
+    dev->readImpedance(5);
+    proto->answerLast(QByteArray::fromHex("0C03"), uint32_t(state), uint8_t(error));
+    QTEST(int(dev->getImpedance()), "stored");
+    QTEST(int(uint8_t(flags->waitReply)), "waitAfter");
+}
+
+void TestReplies::programWrites_data()
+{
+    QTest::addColumn<int>("block");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("writingAfter");
+    QTest::newRow("header answered") << 0 << 14 << 0 << 0;
+    QTest::newRow("header failed") << 0 << 0 << 1 << 1;
+    QTest::newRow("block 3 answered") << 3 << 14 << 0 << 0;
+    QTest::newRow("block 7 never sent") << 7 << 0 << 0 << 1;
+}
+
+void TestReplies::programWrites()
+{
+    QFETCH(int, block);
+    QFETCH(int, state);
+    QFETCH(int, error);
+    const QByteArray bytes(128, '\x11');
+    flags->progWriting = 1;
+    flags->waitReply = 1;
+    if (block == 0)
+        dev->writeProgName(2, 1, "Name");
+    else
+        dev->writeProgBlock(uint8_t(block), 2, 4, reinterpret_cast<const uint8_t*>(bytes.constData()));
+    proto->answerLast(QByteArray::fromHex("01"), uint32_t(state), uint8_t(error));
+    QTEST(int(uint8_t(flags->progWriting)), "writingAfter");
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(1));
+}
+
+void TestReplies::programInfo_data()
+{
+    QTest::addColumn<int>("program");
+    QTest::addColumn<bool>("batch");
+    QTest::addColumn<QList<Call>>("calls");
+    QTest::newRow("preset 12") << 12 << false << QList<Call>{Call(cmd_read_progname, 12, 0)};
+    QTest::newRow("preset 30") << 30 << false << QList<Call>{Call(cmd_read_progname, 30, 0)};
+    QTest::newRow("current") << 0 << false << QList<Call>{Call(cmd_read_proginfo, 0, 0)};
+    QTest::newRow("batch") << 12 << true << QList<Call>{};
+}
+
+void TestReplies::programInfo()
+{
+    QFETCH(int, program);
+    QFETCH(bool, batch);
+    flags->batchMode = batch ? 1 : 0;
+    flags->waitReply = 1;
+    dev->readProgInfo(uint8_t(program));
+    proto->answerLast(infoReply(uint8_t(program), 1, "Stage"));
+    QCOMPARE(dev->getInfoProgram(), uint8_t(program));
+    QCOMPARE(dev->getProgUsed(program), uint8_t(1));
+    QCOMPARE(QByteArray(dev->getProgName(program), 20), QByteArray("Stage").leftJustified(20, '\0'));
+    QTEST(disp->taken(), "calls");
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(0));
+    QCOMPARE(dev->isOnline(), uint8_t(1));
+}
+
+void TestReplies::programInfoFailures_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("error");
+    QTest::newRow("not complete") << infoReply(3, 1, "X") << 0 << 1;
+    QTest::newRow("complete with error") << infoReply(3, 1, "X") << 14 << 1;
+    QTest::newRow("never sent") << infoReply(3, 1, "X") << 0 << 0;
+    QTest::newRow("short") << infoReply(3, 1, "X").left(10) << 14 << 0;
+    QTest::newRow("program 31") << infoReply(31, 1, "X") << 14 << 0;
+    QTest::newRow("program 255") << infoReply(255, 1, "X") << 14 << 0;
+}
+
+void TestReplies::programInfoFailures()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, state);
+    QFETCH(int, error);
+    flags->waitReply = 1;
+    dev->readProgInfo(3);
+    proto->answerLast(data, uint32_t(state), uint8_t(error));
+    QCOMPARE(sink->taken(), QStringList{"Read Information Error"});
+    QCOMPARE(dev->isOnline(), uint8_t(0));
+    QCOMPARE(dev->getProgUsed(3), uint8_t(0));
+    QCOMPARE(dev->getInfoProgram(), uint8_t(0));
+    QVERIFY(disp->taken().isEmpty());
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(1));
+}
+
+void TestReplies::programBlockRefreshes_data()
+{
+    QTest::addColumn<int>("block");
+    QTest::addColumn<QList<int>>("codes");
+    QTest::newRow("1") << 1 << QList<int>{cmd_read_block1, cmd_reload};
+    QTest::newRow("2") << 2 << QList<int>{cmd_read_block2, cmd_reload};
+    QTest::newRow("3") << 3 << QList<int>{cmd_read_block3, cmd_output_mode, cmd_read_block3, cmd_reload};
+    QTest::newRow("4") << 4 << QList<int>{cmd_reload, cmd_reload};
+    QTest::newRow("5") << 5 << QList<int>{cmd_read_block5, cmd_reload};
+    QTest::newRow("6") << 6 << QList<int>{cmd_band_select, cmd_reload};
+    QTest::newRow("7") << 7 << QList<int>{cmd_hp_freq, cmd_reload};
+}
+
+void TestReplies::programBlockRefreshes()
+{
+    QFETCH(int, block);
+    QFETCH(QList<int>, codes);
+    if (block == 3)   // the output mode is announced while the block is applied
+        codes.removeFirst();
+    flags->waitReply = 1;
+    dev->readProgBlock(uint8_t(block), 0, 5);
+    proto->answerLast(blockReply(0, 0x11, block, 0x05));
+    QCOMPARE(disp->codes(), codes);
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(0));
+    if (block == 2)
+        QCOMPARE(dev->getBandType(5, 7), uint8_t(5));
+    if (block == 7)
+        QCOMPARE(dev->getWaveValue(1, 364), uint16_t(10));
+}
+
+void TestReplies::programBlockBatch()
+{
+    flags->batchMode = 1;
+    flags->waitReply = 1;
+    dev->readProgBlock(3, 4, 4);
+    QByteArray r = blockReply(4, 0x10, 3, 0);
+    for (int i = 0; i < 63; ++i)
+        r[2 + i] = char(i + 1);
+    proto->answerLast(r);
+    for (int i = 0; i < 63; ++i)
+        QCOMPARE(dev->getProgBlockByte(4, 3, i), uint8_t(i + 1));
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(0));
+    QVERIFY(disp->taken().isEmpty());
+    QCOMPARE(dev->getMute(4), uint8_t(0));           // not applied
+    QCOMPARE(dev->getBandPassGain(4), uint16_t(30));
+}
+
+void TestReplies::programBlockFailures_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<int>("error");
+    QTest::newRow("failed") << blockReply(0, 0x10, 2, 0) << 0 << 1;
+    QTest::newRow("never sent") << blockReply(0, 0x10, 2, 0) << 0 << 0;
+    QTest::newRow("complete with error") << blockReply(0, 0x10, 2, 0) << 14 << 1;
+    QTest::newRow("short") << blockReply(0, 0x10, 2, 0).left(40) << 14 << 0;
+}
+
+void TestReplies::programBlockFailures()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, state);
+    QFETCH(int, error);
+    dev->setBandEnable(4, 0, 1);
+    dev->setProgBlockByte(0x10, 2, 1, 0xEE);
+    flags->waitReply = 1;
+    dev->readProgBlock(2, 0, 4);
+    proto->answerLast(data, uint32_t(state), uint8_t(error));
+    QCOMPARE(sink->taken(), QStringList{"Read Information Error"});
+    QCOMPARE(dev->isOnline(), uint8_t(0));
+    QVERIFY(disp->taken().isEmpty());
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(1));
+    // nothing stored, nothing applied
+    QCOMPARE(dev->getProgBlockByte(4, 2, 1), uint8_t(0xEE));
+    QCOMPARE(dev->getBandEnable(4, 0), uint8_t(1));
+    QCOMPARE(dev->getBandGain(4, 0), uint16_t(30));
+}
+
+void TestReplies::programBlockUnknownChannel()
+{
+    flags->waitReply = 1;
+    dev->readProgBlock(3, 0, 4);
+    proto->answerLast(blockReply(0, 0x05, 3, 0x01));
+    QCOMPARE(dev->getProgBlockByte(4, 3, 0), uint8_t(0));
+    QCOMPARE(dev->getMute(4), uint8_t(0));
+    QVERIFY(disp->taken().isEmpty());
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(1));
+}
+
+void TestReplies::otherCommandsChangeNothing()
+{
+    flags->waitReply = 1;
+    flags->progWriting = 1;
+    const uint8_t five[5] = {};
+    dev->sendEqBand(4, 0, BandRecord{});
+    dev->sendEqBypass(4, 1);
+    dev->sendCrossover(4, 0, 1, 35, 1);
+    dev->sendLimiter(4, five);
+    dev->sendParam(4, 7, five, 1);
+    dev->sendGainMute(4, 0, 30);
+    dev->sendDelay(4, 0, 0);
+    dev->sendPolarity(4, 0);
+    dev->sendInputMode(4, 0);
+    dev->sendOutputMode(0, 0);
+    dev->storeProg(1, "x");
+    dev->sendCmd65();
+    dev->sendRaw(0x11, 1, five);
+    while (proto->count())
+        proto->answer(0, QByteArray::fromHex("01"));
+    QVERIFY(disp->taken().isEmpty());
+    QVERIFY(sink->taken().isEmpty());
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(1));
+    QCOMPARE(uint8_t(flags->progWriting), uint8_t(1));
+    QCOMPARE(dev->isOnline(), uint8_t(1));
+}
+
+void TestReplies::lateReplyDoesNotEndLaterWait()
+{
+    flags->waitReply = 1;
+    dev->readProgBlock(1, 0, 4);            // its wait times out ...
+    flags->waitReply = 1;
+    dev->readProgBlock(1, 0, 5);            // ... and the next request waits
+    proto->answer(0, blockReply(0, 0x10, 1, 0));
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(1));
+    proto->answer(0, blockReply(0, 0x11, 1, 0));
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(0));
+}
+
+void TestReplies::replyToUnwaitedRequestKeepsWait()
+{
+    dev->readProgInfo(0);                   // queued without a wait
+    flags->waitReply = 1;
+    dev->readProgBlock(1, 0, 4);
+    proto->answer(0, infoReply(0, 1, "Cur"));
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(1));
+    QCOMPARE(dev->getProgUsed(0), uint8_t(1));   // still stored
+    proto->answer(0, blockReply(0, 0x10, 1, 0));
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(0));
+}
+
+void TestReplies::valuesVisibleWhenFlagClears()
+{
+    for (int i = 1; i <= 100; ++i) {
+        flags->waitReply = 1;
+        dev->readProgBlock(3, 0, 4);
+        std::thread handler([this, i] { proto->answer(0, blockReply(0, 0x10, 3, uint8_t(i))); });
+        while (flags->waitReply)
+            std::this_thread::yield();
+        // everything the handler stored before clearing the flag is visible
+        QCOMPARE(int(dev->getMute(4)), i);
+        QCOMPARE(int(dev->getProgBlockByte(4, 3, 62)), i);
+        handler.join();
+        disp->taken();
+    }
+}
+
+void TestReplies::levelsNeverTorn()
+{
+    std::atomic<bool> stop{false};
+    std::thread writer([this, &stop] {
+        for (uint8_t v = 0; !stop.load(); ++v) {
+            LevelRecord r;
+            std::fill(std::begin(r.value), std::end(r.value), v);
+            dev->setLevels(r);
+        }
+    });
+    for (int i = 0; i < 20000; ++i) {
+        const LevelRecord r = dev->getLevels();
+        for (int j = 1; j < 8; ++j)
+            QCOMPARE(r.value[j], r.value[0]);
+    }
+    stop = true;
+    writer.join();
+}
+
+QTEST_GUILESS_MAIN(TestReplies)
+#include "tst_replies.moc"
