@@ -1,0 +1,11 @@
+# Start to main window shown, connect click to the end of the full read over
+# UDP and through the USB stand-in, and peak memory. Run inside
+# `unshare --net` (the hub and the emulator open UDP sockets).
+if(TARGET dovan_shell_harness)
+  add_executable(bench_shell ${CMAKE_CURRENT_LIST_DIR}/bench_shell.cpp)
+  target_link_libraries(bench_shell PRIVATE dovan_shell_harness dovan_edition4
+    benchmark::benchmark Qt6::Test)
+  if(TARGET dovan_resources)
+    target_sources(bench_shell PRIVATE $<TARGET_OBJECTS:dovan_resources>)
+  endif()
+endif()

@@ -1,0 +1,191 @@
+#include "FormProg.h"
+
+#include "AmpText.h"
+#include "CTOPRZM7.h"
+#include "IDEVICE.h"
+#include "LanguageTable.h"
+#include "RefreshCode.h"
+#include "WindowPlacement.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcPresets, "dovan.presets")
+
+namespace {
+constexpr int kPresets = 30;
+constexpr int kNameBytes = 20;
+constexpr int kBlocks = 7;
+constexpr int kPollMs = 10;
+constexpr int kPollsPerBlock = 1000;
+
+QString usedText(bool used, bool chinese)
+{
+    return used ? LanguageTable::pick("have", "有", chinese) : LanguageTable::pick("no", "无", chinese);
+}
+}
+
+FormProg::FormProg()
+{
+    setupUi(this);
+    ProgTable->setColumnWidth(0, 60);
+    ProgTable->setColumnWidth(1, 200);
+    for (int row = 0; row < kPresets; ++row)
+        for (int col = 0; col < 2; ++col)
+            ProgTable->setItem(row, col, new QTableWidgetItem(QString()));
+    g_top->device->attachWidget(this);
+    connect(this, &FormProg::notifyRefresh, this, &FormProg::onRefresh);
+    connect(this, &FormProg::notifyTimeOut, this, &FormProg::onTimeOut);
+}
+
+FormProg::~FormProg()
+{
+    if (g_top && g_top->device)
+        g_top->device->detachWidget(this);
+}
+
+void FormProg::refresh(int code, int a, int b)
+{
+    emit notifyRefresh(code, a, b);
+}
+
+void FormProg::timeOut()
+{
+    emit notifyTimeOut();
+}
+
+void FormProg::onRefresh(int code, int a, int)
+{
+    if (code == cmd_read_progname)
+        refreshPresetRow(a);
+}
+
+void FormProg::onTimeOut()
+{
+    const uint8_t lang = g_top->device->isChinese() ? 1 : 0;
+    if (lang != curLanguage) {
+        curLanguage = lang;
+        applyLanguage();
+    }
+}
+
+namespace {
+// One block request of the full read; false once the link is offline.
+bool readBlock(IDEVICE* dev, uint8_t block, uint8_t ch)
+{
+    // A failed block read takes the link offline; the remaining requests
+    // would only wait out their polls, so the read ends there.
+    if (dev->isOnline() < 1)
+        return false;
+    g_top->waitReply = 1;
+    dev->readProgBlock(block, 0, ch);
+    int polls = 0;
+    while (g_top->waitReply && polls < kPollsPerBlock && dev->isOnline() >= 1) {
+        waitMs(kPollMs);
+        ++polls;
+    }
+    qCDebug(lcPresets) << "block" << block << "channel" << ch << "polls" << polls;
+    return dev->isOnline() >= 1;
+}
+}
+
+void FormProg::readAllParameters()
+{
+    g_top->readingAll = 1;
+    bool online = true;
+    for (uint8_t block = 1; block <= kBlocks && online; ++block)
+        for (uint8_t ch = 4; ch <= 7 && online; ++ch)
+            online = readBlock(g_top->device, block, ch);
+    g_top->readingAll = 0;
+}
+
+QString FormProg::progNameToString(const char* name)
+{
+    return name ? AmpText::decode(name, kNameBytes) : QString();
+}
+
+void FormProg::openIn(Mode mode, bool chinese)
+{
+    const bool recall = mode == ModeRecall;
+    WindowPlacement::dropMinMaxButtons(this);
+    WindowPlacement::centreOnDesktop(this);
+    setWindowTitle(recall ? LanguageTable::pick("Recall Preset", "调用预设", chinese)
+                          : LanguageTable::pick("Store Preset", "保存预设", chinese));
+    show();
+    lineEdit_Name->setEnabled(!recall);
+    if (!recall)
+        lineEdit_Name->clear();
+    btn_savetopc->setVisible(!recall);
+    btn_Loadfrompc->setVisible(recall);
+    btn_OK->setText(recall ? LanguageTable::pick("Recall", "调用", chinese)
+                           : LanguageTable::pick("Save", "保存", chinese));
+    dialogMode = mode;
+    selectedProgram = 1;
+    ProgTable->selectRow(0);
+    enableForRow(0, chinese);
+}
+
+void FormProg::on_ProgTable_cellClicked(int row, int)
+{
+    selectedProgram = uint8_t(row + 1);
+    enableForRow(row, curLanguage == 1);
+}
+
+void FormProg::on_btn_Cancel_clicked()
+{
+    close();
+}
+
+bool FormProg::rowUsed(int row, bool chinese) const
+{
+    const QTableWidgetItem* item = ProgTable->item(row, 0);
+    return item && item->text() == usedText(true, chinese);
+}
+
+void FormProg::enableForRow(int row, bool chinese)
+{
+    const bool used = rowUsed(row, chinese);
+    if (dialogMode == ModeRecall) {
+        btn_OK->setEnabled(used);
+        btn_savetopc->setEnabled(false);
+    } else {
+        btn_OK->setEnabled(true);
+        btn_savetopc->setEnabled(used);
+    }
+    btn_Delatesingle->setEnabled(used);
+}
+
+void FormProg::refreshPresetRow(int n)
+{
+    n = qBound(1, n, kPresets);
+    IDEVICE* dev = g_top->device;
+    const bool used = dev->getProgUsed(n) == 1;
+    const bool chinese = curLanguage == 1;
+    const QString name = progNameToString(dev->getProgName(n));
+    const int row = n - 1;
+    ProgTable->item(row, 0)->setText(usedText(used, chinese));
+    ProgTable->item(row, 1)->setText(used ? name : QString());
+    ProgTable->item(row, 0)->setIcon(QIcon(n == dev->getCurProgram()
+                                               ? QStringLiteral(":/MoLaTi/Image/Image/proglock.png")
+                                               : QStringLiteral(":/MoLaTi/Image/Image/key(up)-1.png")));
+    lineEdit_Name->setText(name);
+}
+
+void FormProg::applyLanguage()
+{
+    const bool zh = curLanguage == 1;
+    btn_Loadfrompc->setText(LanguageTable::pick("LoadFromPC", "从电脑调用", zh));
+    btn_savetopc->setText(LanguageTable::pick("SaveToPC", "保存至电脑", zh));
+    btn_Delatesingle->setText(LanguageTable::pick("Delete", "删除", zh));
+    btn_OK->setText(LanguageTable::pick("OK", "确认", zh));
+    btn_Cancel->setText(LanguageTable::pick("Cancel", "取消", zh));
+    label->setText(LanguageTable::pick("PRESET NAME", "当前程式名", zh));
+    ProgTable->setHorizontalHeaderLabels({LanguageTable::pick("Preset", "预设", zh),
+                                          LanguageTable::pick("Name", "程式名", zh)});
+    for (int row = 0; row < kPresets; ++row) {
+        QTableWidgetItem* item = ProgTable->item(row, 0);
+        if (item->text() == usedText(true, !zh))
+            item->setText(usedText(true, zh));
+        else if (item->text() == usedText(false, !zh))
+            item->setText(usedText(false, zh));
+    }
+}

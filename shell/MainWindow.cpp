@@ -1,0 +1,666 @@
+#include "MainWindow.h"
+
+#include "ConnectProgress.h"
+#include "CTOPRZM7.h"
+#include "FormProg.h"
+#include "HelpLauncher.h"
+#include "IDEVICE.h"
+#include "IPROTOCOL.h"
+#include "LanguageSetting.h"
+#include "LanguageTable.h"
+#include "PageOpener.h"
+#include "RefreshCode.h"
+#include "WindowPlacement.h"
+#include "usb_com.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTimer>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QRegularExpressionValidator>
+
+Q_LOGGING_CATEGORY(lcShell, "dovan.shell")
+
+namespace {
+constexpr int kTickMs = 100;
+constexpr int kPollEvery = 10;       // the meters are read on every 11th tick
+constexpr int kLevelErrorLimit = 3;
+constexpr int kHotThermal = 85;
+constexpr uint8_t kTwoChannelType = 0xC2;
+const QSize kFullSize(887, 578);
+const QSize kTwoChannelSize(887, 353);
+}
+
+MainWindow::MainWindow()
+{
+    setupUi(this);
+    collectStrips();
+    pushButton_InputSet_1->installEventFilter(this);
+    pageOpener = new PageOpener(this);
+    createWindows();
+    btndebugmode->hide();
+    setLanguageChoice(LanguageSetting::isChinese(LanguageSetting::load()) ? 1 : 0);
+    chooseLayout();
+    hideLockOverlays(true);
+    IDEVICE* dev = g_top->device;
+    dev->attachWidget(this);
+    connect(this, &MainWindow::notifyRefresh, this, &MainWindow::onRefresh);
+    connect(this, &MainWindow::notifyTimeOut, this, &MainWindow::onTimeOut);
+    dev->setCommStatus(this);
+    connect(this, &MainWindow::notifyTextChanged, this, &MainWindow::onTextChanged);
+    readGainsAndMutes();
+    curLanguage = dev->isChinese() ? 1 : 0;
+    applyLanguage();
+    tickTimer = startTimer(kTickMs);
+}
+
+MainWindow::~MainWindow()
+{
+    if (g_top && g_top->device) {
+        g_top->device->setCommStatus(nullptr);
+        g_top->device->detachWidget(this);
+    }
+}
+
+// The windows attach to the model in the order they are made here. A page
+// joins with one line that also wires its buttons, for example
+//   pageOpener->add(formDelay = new FormDelay, pageOpener->ampStrips("pushButton_Delay"), QSize(352, 301));
+void MainWindow::createWindows()
+{
+    formProg = new FormProg;
+}
+
+void MainWindow::collectStrips()
+{
+    static const char* const kPagePrefixes[8] = {"pushButton_InputSet_", "pushButton_EQ_", "pushButton_Xover",
+                                                 "pushButton_OutEQ", "pushButton_Delay", "pushButton_limiter",
+                                                 "pushButton_AMP", "pushButton_Load"};
+    for (int i = 0; i < 4; ++i) {
+        const QString k = QString::number(i + 1);
+        Strip& s = strips[i];
+        s.gain = findChild<QSlider*>(QStringLiteral("SlGainIn") + k);
+        s.readout = findChild<QDoubleSpinBox*>(QStringLiteral("doubleSpinBoxIn") + k);
+        s.levelIn = findChild<QSlider*>(QStringLiteral("SldLevelIn") + k);
+        s.levelOut = findChild<QSlider*>(QStringLiteral("SldLevelOut") + k);
+        s.mute = findChild<QPushButton*>(QStringLiteral("BtnMuteOut") + k);
+        s.ready = findChild<QPushButton*>(QStringLiteral("Btn_Ready") + k);
+        s.temp = findChild<QPushButton*>(QStringLiteral("Btn_Temp") + k);
+        for (int p = 0; p < 8; ++p)
+            s.pages[p] = findChild<QPushButton*>(QLatin1String(kPagePrefixes[p]) + k);
+    }
+}
+
+void MainWindow::chooseLayout()
+{
+    const bool twoChannel = g_top->device->getMachineType() == kTwoChannelType;
+    setFixedSize(twoChannel ? kTwoChannelSize : kFullSize);
+    widget_4->setVisible(!twoChannel);
+}
+
+void MainWindow::hideLockOverlays(bool hide)
+{
+    for (QWidget* w : {widget_lock1, widget_lock2, widget_lock3, widget_lock4, widget_lock5,
+                       widget_lock6, widget_lock7})
+        w->setHidden(hide);
+}
+
+void MainWindow::refresh(int code, int a, int b)
+{
+    emit notifyRefresh(code, a, b);
+}
+
+void MainWindow::timeOut()
+{
+    emit notifyTimeOut();
+}
+
+void MainWindow::setStatusText(const QString& text)
+{
+    emit notifyTextChanged(text);
+}
+
+void MainWindow::onTextChanged(const QString& text)
+{
+    label_States1->setText(text);
+    label_States2->setText(text);
+}
+
+void MainWindow::setStatus(int type, const char* english, const char* chinese)
+{
+    setStatusText(LanguageTable::pick(english, chinese, g_top->device->isChinese()));
+    statusType = type;
+}
+
+void MainWindow::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != tickTimer) {
+        QMainWindow::timerEvent(event);
+        return;
+    }
+    timeOut();
+    g_top->device->broadcastTimeOut();
+}
+
+// ---- the tick ----
+
+void MainWindow::onTimeOut()
+{
+    IDEVICE* dev = g_top->device;
+    const uint8_t lang = dev->isChinese() ? 1 : 0;
+    if (lang != curLanguage) {
+        curLanguage = lang;
+        applyLanguage();
+    }
+    const uint8_t mode = g_top->protocol->getMode();
+    if (mode != linkMode) {
+        updateLinkIcon(false);
+        linkMode = mode;
+    }
+    hideLockOverlays(dev->getPanelLock(0) == 0);
+    updateOutputModeLayout(dev->getOutputMode(0), dev->getOutputMode(2));
+    sendPendingGains();
+    sendPendingMutes();
+    if (++meterTick <= kPollEvery)
+        return;
+    meterTick = 0;
+    pollMeters();
+    showTempLamps();
+    checkLinkLoss();
+}
+
+void MainWindow::sendPendingGains()
+{
+    for (int i = 0; i < 4; ++i) {
+        if (!inputGainChanged[i])
+            continue;
+        inputGainChanged[i] = 0;
+        g_top->device->setInputGain(i, inputGain[i]);
+        g_top->device->sendGainMute(uint8_t(i), 0, inputGain[i]);
+    }
+}
+
+void MainWindow::sendPendingMutes()
+{
+    for (int i = 0; i < 4; ++i) {
+        if (!outputMuteChanged[i])
+            continue;
+        outputMuteChanged[i] = uint8_t(qMin<int>(outputMuteChanged[i], 2) - 1);
+        const int ch = 4 + i;
+        outputGain[i] = uint8_t(g_top->device->getBandPassGain(ch));
+        g_top->device->setMute(ch, outputMute[i]);
+        g_top->device->sendGainMute(uint8_t(ch), outputMute[i], outputGain[i]);
+    }
+}
+
+void MainWindow::pollMeters()
+{
+    if (!btndebugmode->isChecked())
+        return;
+    IDEVICE* dev = g_top->device;
+    if (dev->isOnline() < 1) {
+        std::fill(std::begin(levelBytes), std::end(levelBytes), 0);
+        std::fill(std::begin(levelShown), std::end(levelShown), 0);
+        showLevels(LevelRecord());
+    } else if (g_top->readingAll == 0) {
+        dev->readLevels();
+        dev->readAmpStatus();
+    }
+}
+
+void MainWindow::showTempLamps()
+{
+    for (int k = 0; k < 4; ++k)
+        strips[k].temp->setChecked(g_top->device->getTemperature(k) > kHotThermal);
+}
+
+void MainWindow::checkLinkLoss()
+{
+    if (g_top->levelErrors <= kLevelErrorLimit)
+        return;
+    IDEVICE* dev = g_top->device;
+    dev->setOnline(0);
+    g_top->levelErrors = 0;
+    updateLinkIcon(false);
+    const bool zh = dev->isChinese();
+    setStatusText(LanguageTable::pick("Disconnected", "离线", zh));
+    qCDebug(lcShell) << "link lost, online" << dev->isOnline();
+    QMessageBox::information(this, LanguageTable::pick("Error!", "错误!", zh),
+                             LanguageTable::pick("Device Disconnet,Please Reconnect !",
+                                                 "设备断开连接，请重新连接 !", zh));
+    statusType = 1;
+}
+
+void MainWindow::updateOutputModeLayout(uint8_t modePair0, uint8_t modePair2)
+{
+    const uint8_t modes[2] = {modePair0, modePair2};
+    for (int group = 0; group < 2; ++group) {
+        const bool bridged = modes[group] != 0;
+        const Strip& first = strips[2 * group];
+        const Strip& second = strips[2 * group + 1];
+        for (int p = 0; p < 8; ++p) {
+            second.pages[p]->setHidden(bridged);
+            first.pages[p]->move(first.pages[p]->x(), bridged ? 80 : 50);
+        }
+    }
+}
+
+// ---- replies ----
+
+void MainWindow::onRefresh(int code, int a, int)
+{
+    switch (code) {
+    case cmd_disconnect:
+        updateLinkIcon(false);
+        setStatus(4, "Disconnected", "离线");
+        break;
+    case cmd_panel_lock:
+        panelLockResult(a == 1);
+        break;
+    case cmd_read_level:
+        showLevels(g_top->device->getLevels());
+        break;
+    case cmd_read_proginfo:
+        showProgramName();
+        break;
+    case cmd_read_block3:
+        readGainsAndMutes();
+        break;
+    default:
+        break;
+    }
+}
+
+void MainWindow::panelLockResult(bool ok)
+{
+    const bool zh = g_top->device->isChinese();
+    if (ok) {
+        panelLock = requestedLock();
+        g_top->device->setPanelLock(0, panelLock);
+        panelLock = g_top->device->getPanelLock(0);
+        chbx_Lock->setChecked(panelLock != 0);
+    } else {
+        chbx_Lock->setChecked(panelLock != 0);
+    }
+    const QString text = ok ? LanguageTable::pick("Operate Successed", "操作成功", zh)
+                            : LanguageTable::pick("Operate Failed", "操作失败", zh);
+    label_States1->setText(text);
+    label_States2->setText(text);
+    statusType = ok ? 2 : 3;
+}
+
+uint8_t MainWindow::requestedLock() const
+{
+    // The lock dialog publishes the state it asked the amplifier for.
+    if (formLock)
+        return uint8_t(formLock->property("requestedLock").toUInt());
+    return g_top->device->getPanelLock(0);
+}
+
+void MainWindow::showLevels(const LevelRecord& levels)
+{
+    for (int i = 0; i < 8; ++i)
+        levelBytes[i] = levelShown[i] = levels.value[i];
+    for (int i = 0; i < 4; ++i) {
+        strips[i].levelIn->setValue(levelShown[i]);
+        strips[i].levelOut->setValue(levelShown[4 + i]);
+    }
+}
+
+void MainWindow::showProgramName()
+{
+    IDEVICE* dev = g_top->device;
+    if (dev->getInfoProgram() != 0)
+        return;
+    const int n = dev->getCurProgram();
+    presetName = FormProg::progNameToString(dev->getProgName(0));
+    label_progname->setText(QString::number(n) + QLatin1Char(':') + presetName);
+    qCDebug(lcShell) << "ProgPreNO:" << n;
+}
+
+void MainWindow::readGainsAndMutes()
+{
+    IDEVICE* dev = g_top->device;
+    for (int i = 0; i < 4; ++i) {
+        inputGain[i] = uint8_t(dev->getInputGain(i));
+        outputMute[i] = dev->getMute(4 + i);
+    }
+    panelLock = dev->getPanelLock(0);
+    for (int i = 0; i < 4; ++i) {
+        strips[i].gain->setValue(inputGain[i]);
+        strips[i].readout->setValue(inputGain[i] * 0.5 - 100);
+        strips[i].mute->setChecked(outputMute[i] != 0);
+        strips[i].ready->setChecked(outputMute[i] == 0);
+    }
+    chbx_Lock->setChecked(panelLock != 0);
+}
+
+void MainWindow::updateLinkIcon(bool online)
+{
+    const bool usb = g_top->protocol->getMode() == 1;
+    const char* sheet = usb ? (online ? "background-image: url(:/btn/Image/usb2.png);"
+                                      : "background-image: url(:/btn/Image/usb1.png);")
+                            : (online ? "background-image: url(:/btn/Image/net2.png);"
+                                      : "background-image: url(:/btn/Image/net1.png);");
+    pushButton->setStyleSheet(QString::fromLatin1(sheet));
+}
+
+// ---- strips ----
+
+void MainWindow::gainEdited(int i, int value)
+{
+    if (!strips[i].gain->hasFocus())
+        return;
+    inputGain[i] = uint8_t(value);
+    strips[i].readout->setValue(value * 0.5 - 100);
+    ++inputGainChanged[i];
+}
+
+void MainWindow::muteClicked(int i)
+{
+    QPushButton* button = strips[i].mute;
+    if (!button->hasFocus())
+        return;
+    outputMute[i] = button->isChecked() ? 1 : 0;
+    strips[i].ready->setChecked(!button->isChecked());
+    ++outputMuteChanged[i];
+}
+
+void MainWindow::on_SlGainIn1_valueChanged(int value) { gainEdited(0, value); }
+void MainWindow::on_SlGainIn2_valueChanged(int value) { gainEdited(1, value); }
+void MainWindow::on_SlGainIn3_valueChanged(int value) { gainEdited(2, value); }
+void MainWindow::on_SlGainIn4_valueChanged(int value) { gainEdited(3, value); }
+void MainWindow::on_BtnMuteOut1_clicked() { muteClicked(0); }
+void MainWindow::on_BtnMuteOut2_clicked() { muteClicked(1); }
+void MainWindow::on_BtnMuteOut3_clicked() { muteClicked(2); }
+void MainWindow::on_BtnMuteOut4_clicked() { muteClicked(3); }
+
+// ---- connecting ----
+
+void MainWindow::on_pushButton_clicked()
+{
+    if (g_top->protocol->getMode() == 1)
+        connectUsb();
+    else
+        connectNetwork();
+}
+
+void MainWindow::disconnectLink()
+{
+    IDEVICE* dev = g_top->device;
+    dev->setOnline(0);
+    dev->sendDisconnect();
+    updateLinkIcon(false);
+    dev->setLevels(LevelRecord());
+    dev->setConnectPending(0);
+}
+
+bool MainWindow::openUsbForConnect()
+{
+    usb_com* usb = g_top->usb;
+    if (usb->isOpen())
+        usb->close();
+    waitMs(50);
+    if (usb->open())
+        return true;
+    const bool zh = g_top->device->isChinese();
+    QMessageBox::warning(this, LanguageTable::pick("Search Device", "打开USB设备", zh),
+                         LanguageTable::pick("No communication port had been find.",
+                                             "通讯设备未找到.\n1.请检查通讯线是否已正确连接好", zh));
+    g_top->device->setOnline(0);
+    return false;
+}
+
+void MainWindow::connectUsb()
+{
+    IDEVICE* dev = g_top->device;
+    if (dev->isOnline() >= 1) {
+        disconnectLink();
+        return;
+    }
+    dev->setCurChannel(0);
+    ConnectProgress progress(dev->isChinese());
+    waitMs(30);
+    progress.prepare();
+    if (dev->isOnline() < 1 && !openUsbForConnect())
+        return;
+    progress.setValue(0);
+    progress.prepare();
+    progress.showOver(this);
+    const uint8_t wasOnline = dev->isOnline();
+    waitMs(50);
+    if (wasOnline >= 1)
+        return;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    usb_com* usb = g_top->usb;
+    if (!usb->isOpen()) {
+        usb->open();
+        waitMs(50);
+        if (!usb->isOpen())
+            usb->open();
+    }
+    waitMs(20);
+    waitMs(10);
+    dev->setConnectPending(100);
+    dev->sendConnect();
+    waitMs(300);
+    finishConnect(progress, 5, 6);
+    QApplication::restoreOverrideCursor();
+}
+
+bool MainWindow::askDeviceInfoNetwork()
+{
+    IDEVICE* dev = g_top->device;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        g_top->waitReply = 1;
+        dev->sendConnect();
+        for (int polls = 0; g_top->waitReply; ++polls) {
+            if (polls == 30) {
+                g_top->waitReply = 0;
+                break;
+            }
+            waitMs(10);
+        }
+        if (dev->isOnline() >= 1)
+            return true;
+    }
+    g_top->waitReply = 1;
+    dev->sendConnect();
+    for (int polls = 0; g_top->waitReply; ++polls) {
+        if (polls == 200) {
+            setStatus(7, "Reading parameters timeout", "读取超时");
+            g_top->waitReply = 0;
+            break;
+        }
+        waitMs(10);
+    }
+    return dev->isOnline() >= 1;
+}
+
+void MainWindow::connectNetwork()
+{
+    IDEVICE* dev = g_top->device;
+    if (dev->isOnline() >= 1) {
+        disconnectLink();
+        return;
+    }
+    dev->setCurChannel(0);
+    ConnectProgress progress(dev->isChinese());
+    waitMs(30);
+    progress.prepare();
+    if (dev->isOnline() < 1)
+        waitMs(50);
+    progress.setValue(0);
+    progress.prepare();
+    progress.showOver(this);
+    const uint8_t wasOnline = dev->isOnline();
+    waitMs(50);
+    if (wasOnline >= 1)
+        return;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    waitMs(20);
+    waitMs(10);
+    g_top->protocol->reopen(true);
+    dev->setConnectPending(100);
+    askDeviceInfoNetwork();
+    finishConnect(progress, 8, 9);
+    QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::finishConnect(ConnectProgress& progress, int okType, int failType)
+{
+    IDEVICE* dev = g_top->device;
+    qCDebug(lcShell) << "ConnectState:" << dev->isOnline();
+    if (dev->isOnline() < 1) {
+        dev->setOnline(0);
+        setStatus(failType, "Disconnected", "离线");
+        return;
+    }
+    progress.setMaximum(100);
+    dev->readProgInfo(0);
+    progress.setValue(5);
+    waitMs(2);
+    FormProg::readAllParameters();
+    // A block read that failed took the link offline: say so instead.
+    const bool online = dev->isOnline() >= 1;
+    updateLinkIcon(online);
+    if (online) {
+        setStatus(okType, "Connected", "联机成功");
+        for (uint8_t n = 1; n <= 30; ++n)
+            dev->readProgInfo(n);
+    } else {
+        setStatus(failType, "Disconnected", "离线");
+    }
+    progress.runClosingSteps();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    IDEVICE* dev = g_top->device;
+    if (dev->isOnline() >= 1) {
+        dev->sendDisconnect();
+        waitMs(50);
+        dev->setOnline(0);
+        waitMs(200);
+        // the last window closing normally ends the loop first
+        QTimer::singleShot(300000, qApp, &QCoreApplication::quit);
+        waitMs(200);
+        waitMs(50);
+    }
+    if (g_top->usb->isOpen())
+        g_top->usb->close();
+    waitMs(50);
+    event->accept();
+}
+
+// ---- menus, language, help, top bar ----
+
+void MainWindow::setLanguageChoice(uint8_t code)
+{
+    actionEnglish->setChecked(code == 0);
+    actionChinese->setChecked(code == 1);
+    g_top->device->setLanguage(code);
+}
+
+void MainWindow::on_actionEnglish_triggered()
+{
+    setLanguageChoice(0);
+    LanguageSetting::save(QStringLiteral("en"));
+}
+
+void MainWindow::on_actionChinese_triggered()
+{
+    setLanguageChoice(1);
+    LanguageSetting::save(QStringLiteral("chs"));
+}
+
+void MainWindow::applyLanguage()
+{
+    const bool zh = curLanguage == 1;
+    LanguageTable::applyCaptions(this, zh);
+    const QString status = LanguageTable::statusText(statusType, zh);
+    label_States1->setText(status);
+    label_States2->setText(status);
+}
+
+void MainWindow::on_actionHelp_triggered()
+{
+    const bool zh = curLanguage == 1;
+    if (HelpLauncher::open(zh))
+        return;
+    // Saying nothing would leave the user waiting for a viewer that never comes.
+    QMessageBox::information(this, LanguageTable::pick("Help", "帮助", zh),
+                             LanguageTable::pick("The help file could not be opened:", "无法打开帮助文件:", zh)
+                                 + QLatin1Char('\n') + HelpLauncher::helpPath(zh));
+}
+
+void MainWindow::on_actionConnect_mode_triggered()
+{
+    if (!formConnectmode)
+        return;
+    formConnectmode->setFixedSize(647, 348);
+    WindowPlacement::dropMinMaxButtons(formConnectmode);
+    WindowPlacement::centreOnDesktop(formConnectmode);
+    formConnectmode->show();
+}
+
+void MainWindow::on_actionAbout_triggered()
+{
+    if (!formAbout)
+        return;
+    formAbout->setFixedSize(400, 300);
+    WindowPlacement::centreOnDesktop(formAbout);
+    formAbout->show();
+}
+
+void MainWindow::openPresets(uint8_t mode)
+{
+    formProg->openIn(FormProg::Mode(mode), curLanguage == 1);
+    if (auto* spare = formProg->findChild<QWidget*>(QStringLiteral("btn_OK_5")))
+        spare->hide();
+    if (mode == FormProg::ModeStore)
+        formProg->lineEdit_Name->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,20}")), this));
+}
+
+void MainWindow::on_pushButton_ProgRecall_clicked()
+{
+    if (pushButton_ProgRecall->hasFocus())
+        openPresets(FormProg::ModeRecall);
+}
+
+void MainWindow::on_pushButton_ProgStore_clicked()
+{
+    if (pushButton_ProgStore->hasFocus())
+        openPresets(FormProg::ModeStore);
+}
+
+void MainWindow::on_chbx_Lock_clicked()
+{
+    if (!formLock) {
+        chbx_Lock->setChecked(panelLock != 0);   // no dialog to ask: keep the real state
+        return;
+    }
+    WindowPlacement::dropMinMaxButtons(formLock);
+    WindowPlacement::centreOnDesktop(formLock);
+    formLock->show();
+    if (auto* code = formLock->findChild<QLineEdit*>(QStringLiteral("line_code"))) {
+        code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), this));
+        code->clear();
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == pushButton_InputSet_1 && event->type() != QEvent::Enter)
+        MessageTip12->setText(LanguageTable::pick("DOVAN", "多凡", curLanguage == 1));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result)
+{
+    // Device arrival and removal need nothing here: the connect button
+    // reopens the USB device, so every native event goes on to Qt.
+    return QMainWindow::nativeEvent(eventType, message, result);
+}

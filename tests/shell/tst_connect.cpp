@@ -1,0 +1,382 @@
+// The main window against the emulated amplifier: both connect routines end
+// to end, the gain and mute sends, the level poll, link loss, idle load and
+// closing while connected.
+#include "AmpEmulator.h"
+#include "CProtocol.h"
+#include "AmpState.h"
+#include "CTOPRZM7.h"
+#include "Edition.h"
+#include "HidStub.h"
+#include "IDEVICE.h"
+#include "MainWindow.h"
+#include "ShellHarness.h"
+#include "net_if.h"
+#include "usb_com.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QTest>
+#include <sys/resource.h>
+
+namespace {
+// The event loop as the program runs it (QTest::qWait wakes every 10 ms).
+void restFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Answers as the amplifier it wraps, but is silent from the n+1-th block read on.
+class SilentAfterBlocks : public AmpBehaviour {
+public:
+    SilentAfterBlocks(AmpBehaviour& amp, int answered) : amp(amp), answered(answered) {}
+    Answer answer(uint8_t cmd, const QByteArray& payload) override
+    {
+        if (cmd >= 0xE1 && cmd <= 0xE7 && blocks++ >= answered)
+            return Answer{QByteArray(), true};
+        return amp.answer(cmd, payload);
+    }
+private:
+    AmpBehaviour& amp;
+    std::atomic<int> blocks{0};
+    const int answered;
+};
+
+constexpr uint8_t kDeviceInfo = 0x02, kDisconnect = 0x03, kGainMute = 0x50, kLevels = 0xA0, kProgInfo = 0xE0;
+
+double cpuSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// The frames a connect is expected to send after the device information:
+// program 0's information, the 28 block reads block-major, presets 1 to 30.
+QList<QByteArray> expectedReadSequence()
+{
+    QList<QByteArray> seq{QByteArray::fromHex("E000")};
+    for (int block = 1; block <= 7; ++block)
+        for (int ch = 0; ch < 4; ++ch)
+            seq.append(QByteArray(1, char(0xE0 + block)) + QByteArray::fromHex("00") + QByteArray(1, char(0x10 + ch)));
+    for (int n = 1; n <= 30; ++n)
+        seq.append(QByteArray::fromHex("E0") + QByteArray(1, char(n)));
+    return seq;
+}
+}
+
+class TestConnect : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<ShellHarness> harness;
+    MainWindow* w = nullptr;
+
+    template <class T> T* child(const char* name) { return w->findChild<T*>(QString::fromLatin1(name)); }
+    QString status() { return child<QLabel>("label_States1")->text(); }
+    void clickConnect() { QTest::mouseClick(child<QPushButton>("pushButton"), Qt::LeftButton); }
+
+    // Command byte plus payload of each frame, without the level poll.
+    QList<QByteArray> framesWithoutPoll()
+    {
+        QList<QByteArray> list;
+        for (const auto& f : harness->emulator().received())
+            if (f.request.cmd != kLevels && f.request.cmd != 0xA1)
+                list.append(QByteArray(1, char(f.request.cmd)) + f.request.payload);
+        return list;
+    }
+
+    void connectOver(const QString& link)
+    {
+        link == "usb" ? harness->useUsb() : harness->useNetwork();
+        clickConnect();
+        QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+        QVERIFY(harness->waitIdle());
+        harness->emulator().clearReceived();
+        w->activateWindow();   // the progress window had the input
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        harness = std::make_unique<ShellHarness>();
+        w = harness->window();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+
+    void init()
+    {
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        harness->emulator().clearFaults();
+        harness->setDeviceType(Edition::deviceType);
+        harness->restoreBehaviour();
+        HidStub::reset();
+        if (g_top->usb->isOpen())
+            g_top->usb->close();
+        harness->goOffline();
+        harness->emulator().clearReceived();
+    }
+
+    void connectReadsEverything_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("okType");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("network") << "net" << 8 << "net2.png";
+        QTest::newRow("usb") << "usb" << 5 << "usb2.png";
+    }
+
+    void connectReadsEverything()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, okType);
+        QFETCH(QString, icon);
+        link == "usb" ? harness->useUsb() : harness->useNetwork();
+        clickConnect();   // returns when the routine has ended
+        QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+        QCOMPARE(w->currentStatusType(), okType);
+        QCOMPARE(status(), QStringLiteral("Connected"));
+        QVERIFY(child<QPushButton>("pushButton")->styleSheet().contains(icon));
+        QCOMPARE(int(g_top->readingAll), 0);
+        QVERIFY(harness->waitIdle());
+        const QList<QByteArray> frames = framesWithoutPoll();
+        QVERIFY(!frames.isEmpty());
+        QCOMPARE(frames.first(), QByteArray(1, char(kDeviceInfo)));
+        QCOMPARE(frames.mid(1), expectedReadSequence());
+        // no level read between the first and the last block request
+        const auto all = harness->emulator().received();
+        qint64 firstBlock = -1, lastBlock = -1;
+        for (const auto& f : all)
+            if (f.request.cmd >= 0xE1 && f.request.cmd <= 0xE7) {
+                if (firstBlock < 0)
+                    firstBlock = f.atMs;
+                lastBlock = f.atMs;
+            }
+        for (const auto& f : all)
+            if (f.request.cmd == kLevels)
+                QVERIFY(f.atMs < firstBlock || f.atMs > lastBlock);
+    }
+
+    void wrongEdition_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("failType");
+        QTest::newRow("network") << "net" << 9;
+        QTest::newRow("usb") << "usb" << 6;
+    }
+
+    void wrongEdition()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, failType);
+        harness->setDeviceType(Edition::deviceType == 0xC4 ? 0xC2 : 0xC4);
+        link == "usb" ? harness->useUsb() : harness->useNetwork();
+        clickConnect();
+        QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+        QCOMPARE(w->currentStatusType(), failType);
+        QCOMPARE(status(), QStringLiteral("Disconnected"));
+        QVERIFY(harness->waitIdle());
+        for (uint8_t cmd : harness->commands())
+            QCOMPARE(cmd, kDeviceInfo);   // nothing is read
+    }
+
+    void silentNetworkAmplifier()
+    {
+        // the routine's attempts are bounded by its own polls, not the link's
+        auto* net = dynamic_cast<CProtocol*>(g_top->protocol)->getOwnNet();
+        const int timeout = net->replyTimeout();
+        net->setReplyTimeout(200);
+        harness->emulator().setFault(Fault::Silence);
+        harness->useNetwork();
+        QElapsedTimer t;
+        t.start();
+        clickConnect();
+        const qint64 took = t.elapsed();
+        // four attempts of 30 polls, then one of 200 polls of 10 ms
+        QVERIFY2(took >= 3200 && took < 8000, qPrintable(QString::number(took)));
+        QCOMPARE(w->currentStatusType(), 9);
+        QCOMPARE(status(), QStringLiteral("Disconnected"));
+        QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+        QVERIFY(harness->waitIdle(20000));
+        net->setReplyTimeout(timeout);
+        QCOMPARE(harness->count(kDeviceInfo), 5);
+        QCOMPARE(harness->commands().size(), 5);
+    }
+
+    void missingUsbDevice()
+    {
+        HidStub::setAbsent(true);
+        harness->useUsb();
+        const int typeBefore = w->currentStatusType();
+        const QString statusBefore = status();
+        MessageBoxCloser closer;
+        clickConnect();
+        QCOMPARE(closer.shown, 1);
+        QCOMPARE(closer.title, QStringLiteral("Search Device"));
+        QCOMPARE(closer.text, QStringLiteral("No communication port had been find."));
+        QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+        QCOMPARE(w->currentStatusType(), typeBefore);
+        QCOMPARE(status(), statusBefore);
+        QVERIFY(harness->commands().isEmpty());
+    }
+
+    void clickWhileConnectedDisconnects()
+    {
+        connectOver(QStringLiteral("net"));
+        clickConnect();
+        QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+        QVERIFY(child<QPushButton>("pushButton")->styleSheet().contains(QLatin1String("net1.png")));
+        QTRY_COMPARE(w->currentStatusType(), 4);
+        QCOMPARE(status(), QStringLiteral("Disconnected"));
+        QCOMPARE(harness->count(kDisconnect), 1);
+    }
+
+    void gainDragSendsOnce()
+    {
+        connectOver(QStringLiteral("net"));
+        auto* slider = child<QSlider>("SlGainIn1");
+        slider->setValue(7);   // by code, no focus: never sent
+        QTest::qWait(400);
+        QCOMPARE(harness->count(kGainMute), 0);
+        auto* target = child<QSlider>("SlGainIn2");
+        target->setFocus(Qt::MouseFocusReason);
+        for (int v = 0; v <= 150; v += 5)   // one drag between two ticks
+            target->setValue(v);
+        QTRY_COMPARE(harness->count(kGainMute), 1);
+        QTest::qWait(400);
+        QCOMPARE(harness->payloads(kGainMute), QList<QByteArray>{QByteArray::fromHex("010096")});
+        w->setFocus();
+    }
+
+    void muteBurstSendsAtMostTwice()
+    {
+        connectOver(QStringLiteral("net"));
+        g_top->device->setBandPassGain(4, 30);
+        auto* mute = child<QPushButton>("BtnMuteOut1");
+        mute->setChecked(false);
+        for (int i = 0; i < 5; ++i)
+            QTest::mouseClick(mute, Qt::LeftButton);
+        QVERIFY(mute->isChecked());
+        QTRY_VERIFY(harness->count(kGainMute) >= 1);
+        QTest::qWait(500);
+        const QList<QByteArray> sent = harness->payloads(kGainMute);
+        QVERIFY2(sent.size() <= 2, qPrintable(QString::number(sent.size())));
+        for (const QByteArray& p : sent)
+            QCOMPARE(p, QByteArray::fromHex("10011E"));   // channel 1, muted, gain word
+        QCOMPARE(g_top->device->getMute(4), uint8_t(1));
+        w->setFocus();
+    }
+
+    void levelPollCadenceAndPause()
+    {
+        connectOver(QStringLiteral("net"));
+        QTest::qWait(3000);
+        QList<qint64> at;
+        for (const auto& f : harness->emulator().received())
+            if (f.request.cmd == kLevels)
+                at.append(f.atMs);
+        QVERIFY2(at.size() >= 3 && at.size() <= 7, qPrintable(QString::number(at.size())));
+        for (int i = 1; i < at.size(); ++i) {
+            const qint64 gap = at[i] - at[i - 1];
+            QVERIFY2(gap >= 450 && gap <= 1000, qPrintable(QString::number(gap)));
+        }
+        QVERIFY(harness->count(0xA1) >= at.size() - 1);   // the status follows each level read
+        g_top->readingAll = 1;
+        QTest::qWait(200);
+        harness->emulator().clearReceived();
+        QTest::qWait(1300);
+        QCOMPARE(harness->count(kLevels), 0);
+        g_top->readingAll = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(harness->count(kLevels) >= 1, 1500);
+    }
+
+    void linkLossAfterFourFailedReads()
+    {
+        connectOver(QStringLiteral("net"));
+        auto* net = dynamic_cast<CProtocol*>(g_top->protocol)->getOwnNet();
+        const int timeout = net->replyTimeout();
+        net->setReplyTimeout(100);
+        harness->emulator().setFault(Fault::Silence);
+        MessageBoxCloser closer(200);
+        QTRY_VERIFY_WITH_TIMEOUT(closer.shown == 1, 20000);
+        QCOMPARE(closer.title, QStringLiteral("Error!"));
+        QCOMPARE(closer.text, QStringLiteral("Device Disconnet,Please Reconnect !"));
+        QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+        QTRY_COMPARE(w->currentStatusType(), 1);
+        QCOMPARE(status(), QStringLiteral("Disconnected"));
+        QVERIFY(child<QPushButton>("pushButton")->styleSheet().contains(QLatin1String("net1.png")));
+        QTest::qWait(1500);
+        QCOMPARE(closer.shown, 1);
+        QCOMPARE(child<QSlider>("SldLevelIn1")->value(), 0);
+        harness->waitIdle();
+        net->setReplyTimeout(timeout);
+    }
+
+    void failedBlockReadEndsTheFullRead()
+    {
+        auto* net = dynamic_cast<CProtocol*>(g_top->protocol)->getOwnNet();
+        const int timeout = net->replyTimeout();
+        net->setReplyTimeout(100);
+        SilentAfterBlocks behaviour(harness->amplifier(), 2);
+        harness->emulator().setBehaviour(&behaviour);
+        harness->useNetwork();
+        QElapsedTimer t;
+        t.start();
+        clickConnect();
+        const qint64 took = t.elapsed();
+        harness->restoreBehaviour();
+        net->setReplyTimeout(timeout);
+        // the third block read fails: the read ends there instead of
+        // waiting out the other 25 requests
+        QVERIFY2(took < 8000, qPrintable(QString::number(took)));
+        QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+        QCOMPARE(w->currentStatusType(), 9);
+        QCOMPARE(status(), QStringLiteral("Disconnected"));
+        QVERIFY(child<QPushButton>("pushButton")->styleSheet().contains(QLatin1String("net1.png")));
+        QVERIFY(harness->waitIdle());
+        int blockReads = 0;
+        for (uint8_t cmd : harness->commands())
+            blockReads += (cmd >= 0xE1 && cmd <= 0xE7) ? 1 : 0;
+        QVERIFY2(blockReads <= 4, qPrintable(QString::number(blockReads)));   // 2 answered, 1 with its retry
+        QCOMPARE(harness->payloads(kProgInfo).size(), 1);   // no preset names asked
+    }
+
+    void idleUsesLittleCpu_data()
+    {
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("offline") << false;
+        QTest::newRow("connected") << true;
+    }
+
+    void idleUsesLittleCpu()
+    {
+        QFETCH(bool, connected);
+        if (connected)
+            connectOver(QStringLiteral("net"));
+        QElapsedTimer wall;
+        const double cpu0 = cpuSeconds();
+        wall.start();
+        restFor(3000);
+        const double share = (cpuSeconds() - cpu0) / (wall.elapsed() / 1000.0);
+        QVERIFY2(share < 0.05, qPrintable(QString::number(share * 100, 'f', 2) + "% of a core"));
+        qInfo("at rest (%s): %.2f%% of one core", connected ? "connected" : "offline", share * 100);
+    }
+
+    void closeWhileConnectedSendsDisconnect()
+    {
+        connectOver(QStringLiteral("usb"));
+        QVERIFY(g_top->usb->isOpen());
+        w->close();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+        QVERIFY(harness->count(kDisconnect) >= 1);
+        QVERIFY(!g_top->usb->isOpen());
+    }
+};
+
+QTEST_MAIN(TestConnect)
+#include "tst_connect.moc"
