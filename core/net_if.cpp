@@ -1,9 +1,9 @@
 #include "net_if.h"
 #include "LinkLog.h"
-#include <QHostInfo>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -53,13 +53,21 @@ net_if::~net_if()
         ::close(fd);
 }
 
+// The resolver is asked directly: the first transport is made before the
+// application object exists, where Qt's host lookup cannot run.
 QHostAddress net_if::getLocalIp()
 {
-    const QHostInfo info = QHostInfo::fromName(QHostInfo::localHostName());
-    for (const QHostAddress& a : info.addresses())
-        if (a.protocol() == QAbstractSocket::IPv4Protocol)
-            return a;
-    return QHostAddress(QHostAddress::LocalHost);
+    char name[256] = {};
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (::gethostname(name, sizeof name - 1) != 0 || ::getaddrinfo(name, nullptr, &hints, &found) != 0)
+        return QHostAddress(QHostAddress::LocalHost);
+    const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+    const QHostAddress first(ntohl(in->sin_addr.s_addr));
+    ::freeaddrinfo(found);
+    return first;
 }
 
 QHostAddress net_if::getAddress() const { std::lock_guard<std::mutex> h(ioLock); return address; }
