@@ -56,18 +56,51 @@ void well(QPainter &p, const QRectF &r, qreal radius)
     p.drawPath(rounded(r.adjusted(1, 1, 0, 0), radius));
 }
 
-void buttonFace(QPainter &p, const QRectF &r, qreal radius, bool bright)
+void face(QPainter &p, const QRectF &r, qreal radius, const FaceShade &shade)
 {
     QLinearGradient fill(r.topLeft(), r.bottomLeft());
-    fill.setColorAt(0.0, bright ? QColor(92, 92, 96) : QColor(74, 74, 78));
-    fill.setColorAt(0.5, bright ? QColor(60, 60, 63) : QColor(44, 44, 47));
-    fill.setColorAt(1.0, bright ? QColor(44, 44, 46) : QColor(28, 28, 30));
+    fill.setColorAt(0.0, shade.top);
+    fill.setColorAt(0.5, shade.middle);
+    fill.setColorAt(1.0, shade.bottom);
     p.setPen(QPen(QColor(0, 0, 0, 220), 1.0));
     p.setBrush(fill);
     p.drawPath(rounded(r.adjusted(0.5, 0.5, -0.5, -0.5), radius));
+    if (shade.highlight <= 0)
+        return;
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(255, 255, 255, bright ? 70 : 45), 1.0));
+    p.setPen(QPen(QColor(255, 255, 255, shade.highlight), 1.0));
     p.drawLine(QPointF(r.left() + radius, r.top() + 1.5), QPointF(r.right() - radius, r.top() + 1.5));
+}
+
+void buttonFace(QPainter &p, const QRectF &r, qreal radius, bool bright)
+{
+    if (bright)
+        face(p, r, radius, {QColor(92, 92, 96), QColor(60, 60, 63), QColor(44, 44, 46), 70});
+    else
+        face(p, r, radius, {QColor(74, 74, 78), QColor(44, 44, 47), QColor(28, 28, 30), 45});
+}
+
+void lightFace(QPainter &p, const QRectF &r, qreal radius, bool bright)
+{
+    if (bright)
+        face(p, r, radius, {QColor(236, 236, 240), QColor(204, 204, 209), QColor(168, 168, 174), 160});
+    else
+        face(p, r, radius, {QColor(210, 210, 214), QColor(176, 176, 181), QColor(136, 136, 142), 120});
+    brushed(p, r.adjusted(2, 3, -2, -2), 14);
+}
+
+void pressedFace(QPainter &p, const QRectF &r, qreal radius)
+{
+    face(p, r, radius, {QColor(18, 18, 20), QColor(36, 36, 39), QColor(54, 54, 58), 0});
+    p.setPen(QPen(QColor(0, 0, 0, 150), 1.0));
+    p.drawLine(QPointF(r.left() + radius, r.top() + 1.5), QPointF(r.right() - radius, r.top() + 1.5));
+}
+
+void accentRim(QPainter &p, const QRectF &r, qreal radius)
+{
+    p.setPen(QPen(QColor(231, 120, 23, 200), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), radius - 1, radius - 1);
 }
 
 void lamp(QPainter &p, const QPointF &centre, qreal radius, const QColor &colour, bool lit)

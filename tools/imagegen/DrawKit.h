@@ -30,8 +30,31 @@ void panel(QPainter &p, const QRectF &r, qreal radius);
 // A recessed area: dark fill, dark upper-left edge, faint lower-right light.
 void well(QPainter &p, const QRectF &r, qreal radius);
 
-// A button face; `bright` lifts the gradient for hover or pressed looks.
+// The shading of a bevelled face: a three-stop vertical gradient and the
+// strength of the light line along its top edge (0 for none).
+struct FaceShade {
+    QColor top;
+    QColor middle;
+    QColor bottom;
+    int highlight;
+};
+
+// A bevelled face in the given shading, with a dark outline.
+void face(QPainter &p, const QRectF &r, qreal radius, const FaceShade &shade);
+
+// A dark button face; `bright` lifts the gradient for hover or pressed looks.
 void buttonFace(QPainter &p, const QRectF &r, qreal radius, bool bright);
+
+// A light, brushed-aluminium button face that carries black text; `bright`
+// lifts it for the hover look.
+void lightFace(QPainter &p, const QRectF &r, qreal radius, bool bright);
+
+// A dark, sunken button face for the pressed look of light buttons: light
+// text, shading reversed so the face reads as pushed in.
+void pressedFace(QPainter &p, const QRectF &r, qreal radius);
+
+// The accent-coloured inner rim that marks the control under the mouse.
+void accentRim(QPainter &p, const QRectF &r, qreal radius);
 
 // A round lamp lens; lit lamps glow in `colour`, dark ones show it dimmed.
 void lamp(QPainter &p, const QPointF &centre, qreal radius, const QColor &colour, bool lit);

@@ -13,13 +13,18 @@ namespace {
 
 // ---- large surfaces --------------------------------------------------------
 
-void windowBackground(QPainter &p, const QSize &s)
+void windowSurface(QPainter &p, const QSize &s)
 {
     QLinearGradient fill(0, 0, 0, s.height());
     fill.setColorAt(0.0, Palette::windowTop);
     fill.setColorAt(1.0, Palette::windowBottom);
     p.fillRect(QRect(QPoint(0, 0), s), fill);
     brushed(p, QRectF(0, 0, s.width(), s.height()), 7);
+}
+
+void windowBackground(QPainter &p, const QSize &s)
+{
+    windowSurface(p, s);
     // The transparent menu bar sits on the top 33 rows; a darker band with a
     // light edge under it keeps its white item texts readable.
     p.fillRect(QRect(0, 0, s.width(), 33), QColor(0, 0, 0, 110));
@@ -53,6 +58,31 @@ void channelStrips(QPainter &p, const QSize &s, int dy)
     p.drawLine(QPointF(305, 152.5), QPointF(843, 152.5));
     well(p, QRectF(320, 157, 507, 27), 3);
     well(p, QRectF(320, 187, 507, 27), 3);
+}
+
+// The presets dialog: the table covers the top-left 321 x 311; a panel holds
+// the column of file buttons (x 337, 70 wide) and another the name row and
+// OK / Cancel, with a bezel round the name editor (130, 330, 188 x 21).
+void presetsBackground(QPainter &p, const QSize &s)
+{
+    windowSurface(p, s);
+    panel(p, QRectF(326, 4, s.width() - 330, 307), 5);
+    panel(p, QRectF(4, 318, s.width() - 8, s.height() - 322), 5);
+    well(p, QRectF(127, 327, 194, 27), 3);
+}
+
+// Behind the green name text: a dark display glass with a faint sheen on its
+// upper half, so the editor reads as the window's other displays do.
+void nameDisplay(QPainter &p, const QSize &s)
+{
+    p.fillRect(QRect(QPoint(0, 0), s), Palette::wellFill);
+    QLinearGradient sheen(0, 0, 0, s.height());
+    sheen.setColorAt(0.0, QColor(255, 255, 255, 16));
+    sheen.setColorAt(0.5, QColor(255, 255, 255, 4));
+    sheen.setColorAt(0.5, QColor(0, 0, 0, 0));
+    p.fillRect(QRect(QPoint(0, 0), s), sheen);
+    p.setPen(QColor(0, 0, 0, 200));
+    p.drawLine(QPointF(0, 0.5), QPointF(s.width(), 0.5));
 }
 
 // ---- link button -----------------------------------------------------------
@@ -116,6 +146,22 @@ void indicator(QPainter &p, const QSize &s, bool checked)
 void textButton(QPainter &p, const QSize &s)
 {
     buttonFace(p, QRectF(0, 0, s.width(), s.height()), 3, false);
+}
+
+enum class Look { Normal, Hover, Pressed };
+
+// The presets dialog's buttons carry black text on a light face, and light
+// text on a dark one while pressed.
+void lightButton(QPainter &p, const QSize &s, Look look)
+{
+    const QRectF r(0, 0, s.width(), s.height());
+    if (look == Look::Pressed) {
+        pressedFace(p, r, 3);
+        return;
+    }
+    lightFace(p, r, 3, look == Look::Hover);
+    if (look == Look::Hover)
+        accentRim(p, r, 3);
 }
 
 void faderCap(QPainter &p, const QSize &s)
@@ -208,11 +254,8 @@ void pageButton(QPainter &p, const QSize &s, int page, bool hover)
 {
     const QRectF r(0, 0, s.width(), s.height());
     buttonFace(p, r, 4, hover);
-    if (hover) {
-        p.setPen(QPen(QColor(231, 120, 23, 200), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), 3, 3);
-    }
+    if (hover)
+        accentRim(p, r, 4);
     PageGlyphs::draw(p, page, QRectF(6, 6, 19, 19), hover ? Palette::accent : Palette::glyph);
 }
 
@@ -242,6 +285,29 @@ void lockHatch(QPainter &p, const QSize &s)
             p.fillRect(x, y, 1, 1, c);
         }
     }
+}
+
+// The mark in the presets list beside every preset: a small dark key, and on
+// the amplifier's current preset the same key lit with a closed padlock.
+void presetMark(QPainter &p, const QSize &s, bool current)
+{
+    const QRectF key(1, 1, s.width() - 2, s.height() - 2);
+    buttonFace(p, key, 3, current);
+    if (!current) {
+        lamp(p, key.center(), 2.2, Palette::green, false);
+        return;
+    }
+    const QColor c = Palette::accent;
+    p.setPen(QPen(c, 1.4, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(5.2, 3.6, 5.6, 6.4), 0, 180 * 16);
+    p.drawLine(QPointF(5.2, 6.8), QPointF(5.2, 7.6));
+    p.drawLine(QPointF(10.8, 6.8), QPointF(10.8, 7.6));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(3.8, 7.4, 8.4, 5.6), 1, 1);
+    p.setBrush(QColor(20, 20, 20));
+    p.drawEllipse(QPointF(8, 9.8), 0.9, 0.9);
 }
 
 // ---- the table -------------------------------------------------------------
@@ -287,6 +353,14 @@ std::vector<ImageEntry> build()
         {"MoLaTi/Image/Image/Level1.png", {13, 111}, meterLit},
         {"MoLaTi/Image/Image/Level2.png", {13, 111}, meterDark},
         {"MoLaTi/Image/Image/tt.png", {8, 8}, lockHatch},
+        {"background/Image/backgroup_PP.png", {423, 395}, presetsBackground},
+        {"background/Image/heitiao_PL.png", {188, 21}, nameDisplay},
+        {"btn/Image/1-1_PCM.png", {70, 22}, [](QPainter &p, const QSize &s) { lightButton(p, s, Look::Normal); }},
+        {"btn/Image/1-2_PCM.png", {70, 22}, [](QPainter &p, const QSize &s) { lightButton(p, s, Look::Hover); }},
+        {"btn/Image/1-3_PCM.png", {70, 22}, [](QPainter &p, const QSize &s) { lightButton(p, s, Look::Pressed); }},
+        // List icons are shown at the style's small icon size.
+        {"MoLaTi/Image/Image/proglock.png", {16, 16}, [](QPainter &p, const QSize &s) { presetMark(p, s, true); }},
+        {"MoLaTi/Image/Image/key(up)-1.png", {16, 16}, [](QPainter &p, const QSize &s) { presetMark(p, s, false); }},
     };
     addPageButtons(out);
     addBadges(out);
