@@ -449,32 +449,32 @@ void MainWindow::connectUsb()
     QApplication::restoreOverrideCursor();
 }
 
+// Sends the device-information request and polls every 10 ms; false when
+// `polls` ran out before the answer.
+bool MainWindow::sendConnectAndWait(int polls)
+{
+    g_top->waitReply = 1;
+    g_top->device->sendConnect();
+    for (int n = 0; g_top->waitReply; ++n) {
+        if (n == polls) {
+            g_top->waitReply = 0;
+            return false;
+        }
+        waitMs(10);
+    }
+    return true;
+}
+
 bool MainWindow::askDeviceInfoNetwork()
 {
     IDEVICE* dev = g_top->device;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        g_top->waitReply = 1;
-        dev->sendConnect();
-        for (int polls = 0; g_top->waitReply; ++polls) {
-            if (polls == 30) {
-                g_top->waitReply = 0;
-                break;
-            }
-            waitMs(10);
-        }
+        sendConnectAndWait(30);
         if (dev->isOnline() >= 1)
             return true;
     }
-    g_top->waitReply = 1;
-    dev->sendConnect();
-    for (int polls = 0; g_top->waitReply; ++polls) {
-        if (polls == 200) {
-            setStatus(7, "Reading parameters timeout", "读取超时");
-            g_top->waitReply = 0;
-            break;
-        }
-        waitMs(10);
-    }
+    if (!sendConnectAndWait(200))
+        setStatus(7, "Reading parameters timeout", "读取超时");
     return dev->isOnline() >= 1;
 }
 
