@@ -48,6 +48,11 @@ void waitMs(unsigned ms)
     for (qint64 left = total - clock.elapsed(); left > 0; left = total - clock.elapsed()) {
         QEventLoop loop;
         QTimer::singleShot(std::chrono::milliseconds(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-        loop.exec();
+        if (loop.exec() < 0) {
+            // Once the application is quitting a nested loop returns at
+            // once: keep handling events, but doze between them.
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 }

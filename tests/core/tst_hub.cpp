@@ -45,6 +45,7 @@ private slots:
     void waitMsProcessesEvents();
     void waitMsSleeps();
     void unansweredWaitEndsByPollCount();
+    void waitMsSleepsWhileQuitting();
 
 private:
     CTOPRZM7* hub = nullptr;
@@ -160,6 +161,27 @@ void TestHub::unansweredWaitEndsByPollCount()
     QCOMPARE(polls, 200);
     QVERIFY2(t.elapsed() >= 2000 && t.elapsed() < 2600, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(int(uint8_t(hub->waitReply)), 1);
+}
+
+void TestHub::waitMsSleepsWhileQuitting()
+{
+    // a window may still wait (e.g. for a reply) once the application quits
+    bool ran = false;
+    qint64 took = -1, used = -1;
+    QTimer::singleShot(0, this, [this, &ran, &took, &used] {
+        QCoreApplication::quit();
+        QMetaObject::invokeMethod(this, [&ran] { ran = true; }, Qt::QueuedConnection);
+        QElapsedTimer t;
+        t.start();
+        const qint64 before = cpuMs();
+        waitMs(300);
+        used = cpuMs() - before;
+        took = t.elapsed();
+    });
+    QCoreApplication::exec();
+    QVERIFY2(took >= 300, qPrintable(QString::number(took)));
+    QVERIFY(ran);
+    QVERIFY2(used < 60, qPrintable(QString("%1 ms of CPU in a 300 ms wait").arg(used)));
 }
 
 QTEST_GUILESS_MAIN(TestHub)
