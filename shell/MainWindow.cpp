@@ -412,6 +412,21 @@ bool MainWindow::openUsbForConnect()
     return false;
 }
 
+// Shows the progress window; false when the model is online by the end of
+// the short wait after it, so the routine reads nothing.
+bool MainWindow::showProgress(ConnectProgress& progress)
+{
+    IDEVICE* dev = g_top->device;
+    progress.setValue(0);
+    progress.prepare();
+    progress.showOver(this);
+    const uint8_t wasOnline = dev->isOnline();
+    waitMs(50);
+    // A late answer to an earlier request can bring the model online during
+    // the wait; the link is then up already and nothing is asked again.
+    return wasOnline < 1 && dev->isOnline() < 1;
+}
+
 void MainWindow::connectUsb()
 {
     IDEVICE* dev = g_top->device;
@@ -425,12 +440,7 @@ void MainWindow::connectUsb()
     progress.prepare();
     if (dev->isOnline() < 1 && !openUsbForConnect())
         return;
-    progress.setValue(0);
-    progress.prepare();
-    progress.showOver(this);
-    const uint8_t wasOnline = dev->isOnline();
-    waitMs(50);
-    if (wasOnline >= 1)
+    if (!showProgress(progress))
         return;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     usb_com* usb = g_top->usb;
@@ -491,12 +501,7 @@ void MainWindow::connectNetwork()
     progress.prepare();
     if (dev->isOnline() < 1)
         waitMs(50);
-    progress.setValue(0);
-    progress.prepare();
-    progress.showOver(this);
-    const uint8_t wasOnline = dev->isOnline();
-    waitMs(50);
-    if (wasOnline >= 1)
+    if (!showProgress(progress))
         return;
     QApplication::setOverrideCursor(Qt::BusyCursor);
     waitMs(20);

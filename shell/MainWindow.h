@@ -92,6 +92,7 @@ private:
     void setStatus(int type, const char* english, const char* chinese);
     void disconnectLink();
     bool openUsbForConnect();
+    bool showProgress(ConnectProgress& progress);
     bool sendConnectAndWait(int polls);
     bool askDeviceInfoNetwork();
     void finishConnect(ConnectProgress& progress, int okType, int failType);

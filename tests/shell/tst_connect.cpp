@@ -13,8 +13,10 @@
 #include "net_if.h"
 #include "usb_com.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QTest>
 #include <sys/resource.h>
@@ -182,6 +184,37 @@ private slots:
         QVERIFY(harness->waitIdle());
         for (uint8_t cmd : harness->commands())
             QCOMPARE(cmd, kDeviceInfo);   // nothing is read
+    }
+
+    void lateReplyEndsTheRoutine_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("network") << "net";
+        QTest::newRow("usb") << "usb";
+    }
+
+    void lateReplyEndsTheRoutine()
+    {
+        QFETCH(QString, link);
+        link == "usb" ? harness->useUsb() : harness->useNetwork();
+        const int typeBefore = w->currentStatusType();
+        // the model goes online while the routine waits after showing its window
+        bool raised = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (!raised && qobject_cast<QProgressDialog*>(top) && top->isVisible()) {
+                    raised = true;
+                    g_top->device->setOnline(1);
+                }
+        });
+        watch.start(1);
+        clickConnect();
+        watch.stop();
+        QVERIFY(raised);
+        QVERIFY(harness->waitIdle());
+        QVERIFY2(harness->commands().isEmpty(), "nothing is requested or read");
+        QCOMPARE(w->currentStatusType(), typeBefore);
     }
 
     void silentNetworkAmplifier()
