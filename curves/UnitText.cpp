@@ -22,6 +22,8 @@ namespace {
 constexpr double kMsPerSample = 0.020833333333333332;
 constexpr double kSpeedOfSound = 343.6624; // m/s
 constexpr double kMetresPerFoot = 0.3048;
+// Hz; far below the table's finest step (0.2 Hz), far above double rounding.
+constexpr double kTieTolerance = 1e-9;
 
 double firstCapture(const QString& text, const char* pattern)
 {
@@ -60,8 +62,10 @@ int nearestFreqIndex(double hz)
     for (int i = 1; i < kFreqCount; ++i) {
         const double upper = ValueCodes::indexToFreq(i);
         if (upper >= hz) {
+            // A typed midpoint such as 10.3 (between 10.2 and 10.4) is a tie
+            // even though binary doubles put it a hair nearer one side.
             const double lower = ValueCodes::indexToFreq(i - 1);
-            return (hz - lower <= upper - hz) ? i - 1 : i;
+            return (hz - lower <= upper - hz + kTieTolerance) ? i - 1 : i;
         }
     }
     return kFreqCount - 1;

@@ -205,6 +205,17 @@ void TestSpinBoxes::clickAndTypeReplacesTheText()
     // Back into the first box: selected again, once.
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(3, edit->height() / 2));
     QTRY_COMPARE(edit->selectedText(), QString("1000"));
+
+    // The dB box selects the same way.
+    m_db->setValue(-1.5);
+    QLineEdit* dbEdit = m_db->findChild<QLineEdit*>();
+    QVERIFY(dbEdit);
+    QTest::mouseClick(dbEdit, Qt::LeftButton, Qt::NoModifier, QPoint(3, dbEdit->height() / 2));
+    QTRY_VERIFY(m_db->hasFocus());
+    QTRY_COMPARE(dbEdit->selectedText(), QString("-1.5"));
+    QTest::keyClicks(dbEdit, "6.5");
+    QTest::keyClick(dbEdit, Qt::Key_Return);
+    QCOMPARE(m_db->value(), 6.5);
 }
 
 QTEST_MAIN(TestSpinBoxes)

@@ -17,6 +17,7 @@ private slots:
     void typedFrequencies_data();
     void typedFrequencies();
     void everyFreqTextReadsBack();
+    void typedMidpointsGoDown();
     void bandwidthTexts_data();
     void bandwidthTexts();
     void everyBandwidthTextReadsBack();
@@ -68,6 +69,9 @@ void TestUnitText::typedFrequencies_data()
     QTest::newRow("decimals") << "19.7" << 35;
     QTest::newRow("near the upper") << "19.95" << 36;
     QTest::newRow("near the lower") << "19.85" << 35;
+    QTest::newRow("tie of tenths goes down") << "10.3" << 1;
+    QTest::newRow("tie of hundredths goes down") << "68.15" << 99;
+    QTest::newRow("just past a tie") << "10.31" << 2;
     QTest::newRow("empty") << "" << 0;
     QTest::newRow("huge") << "99999999999999999999999" << 394;
 }
@@ -83,6 +87,18 @@ void TestUnitText::everyFreqTextReadsBack()
 {
     for (int i = 0; i < kFreqCount; ++i)
         QCOMPARE(freqIndexFromText(freqText(i)), i);
+}
+
+void TestUnitText::typedMidpointsGoDown()
+{
+    // Built from the entries in hundredths of a hertz, so each text is the
+    // exact decimal midpoint a user would type.
+    for (int i = 1; i < kFreqCount; ++i) {
+        const auto hundredths = [](int k) { return FreqTable[k] * (k < kFreqFirstWholeHz ? 10 : 100); };
+        const uint32_t mid = (hundredths(i - 1) + hundredths(i)) / 2;
+        const QString text = QString("%1.%2").arg(mid / 100).arg(mid % 100, 2, 10, QChar('0'));
+        QVERIFY2(freqIndexFromText(text) == i - 1, qPrintable(text));
+    }
 }
 
 void TestUnitText::bandwidthTexts_data()
