@@ -73,6 +73,9 @@ int CNetSweep::DetectActiveHost()
     }
     joinSweepThreads();
     detectThread->wait();
+    // The last sweep's progress may still wait in the pipe; relayed later,
+    // its end would close the progress window of this one.
+    relayProgress();
     watchProgress();
     hostList = new host_list_t;
     sweepDone.store(0, std::memory_order_release);

@@ -34,6 +34,12 @@ QList<QByteArray> PeerCapture::frames() const
     return out;
 }
 
+QList<qint64> PeerCapture::arrivalsUs() const
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return QList<qint64>(arrivals.cbegin(), arrivals.cend());
+}
+
 void PeerCapture::inject(const QByteArray& frame)
 {
     std::lock_guard<std::mutex> hold(lock);
@@ -86,6 +92,7 @@ void PeerCapture::run(const QString& netns, const QString& iface)
         while (pcap_next_ex(handle, &hdr, &data) > 0) {
             std::lock_guard<std::mutex> hold(lock);
             captured << QByteArray(reinterpret_cast<const char*>(data), int(hdr->caplen));
+            arrivals << qint64(hdr->ts.tv_sec) * 1000000 + hdr->ts.tv_usec;
         }
         QList<QByteArray> out;
         {

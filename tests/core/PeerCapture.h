@@ -20,6 +20,8 @@ public:
     bool failed() const { return state.load() == 2; }
     QString error() const;
     QList<QByteArray> frames() const;
+    // Capture time of each frame of frames(), in microseconds.
+    QList<qint64> arrivalsUs() const;
     void inject(const QByteArray& frame);
 
 private:
@@ -29,9 +31,10 @@ private:
 
     std::atomic<int> state{0};   // 0 opening, 1 capturing, 2 failed
     std::atomic<bool> stop{false};
-    // guards captured, outbox and why
+    // guards captured, arrivals, outbox and why
     mutable std::mutex lock;
     QList<QByteArray> captured;
+    QList<qint64> arrivals;
     QList<QByteArray> outbox;
     QString why;
     struct pcap* handle = nullptr;

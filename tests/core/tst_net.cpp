@@ -23,6 +23,8 @@ private slots:
     void trailingBytesIgnored();
     void tailBeyondBufferRejected();
     void lateReplyNeverTakenForNext();
+    void lateSplitReplyNeverSpoilsNext();
+    void gettersDoNotWaitForReply();
     void reopenDrainsWaitingDatagrams();
     void failedRebindIsLogged();
     void handedOverTransport();
@@ -181,6 +183,39 @@ void tst_net::lateReplyNeverTakenForNext()
     QCOMPARE(listener->at(1).rlen, uint8_t(8));
     QVERIFY(packetAnswered(listener->at(2)));
     QCOMPARE(listener->at(2).rcmd, uint8_t(0x50));
+}
+
+// The second half of a split reply that came too late is still waiting
+// when the next request's reply arrives: it must not be joined with it.
+void tst_net::lateSplitReplyNeverSpoilsNext()
+{
+    primePeer();
+    const QByteArray stale = EmuCodec::reply(Edition::deviceType, 5, 0xA0, QByteArray(8, '\x11'));
+    const QByteArray reply = EmuCodec::reply(Edition::deviceType, 5, 0x20, QByteArray(1, '\x09'));
+    udp->inject(stale.mid(7));
+    udp->inject(reply.left(7));
+    udp->inject(reply.mid(7));
+    QTRY_VERIFY(net->waitReadable(0));
+    uint8_t buf[128];
+    auto lock = proto->lockExchange();
+    QCOMPARE(net->Netread(buf, 0x20), int(reply.size()));
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(buf), int(reply.size())).toHex(), reply.toHex());
+}
+
+// The GUI thread reads and configures a transport while the protocol
+// thread waits on it for a reply.
+void tst_net::gettersDoNotWaitForReply()
+{
+    net->setReplyTimeout(1500);
+    emu->setFault(Fault::Silence);
+    proto->send(makePacket(0x20, QByteArray(9, '\0')));
+    QTRY_COMPARE(emu->receivedCount(), 1);
+    QElapsedTimer t;
+    t.start();
+    QCOMPARE(net->getDeviceAddress(), uint8_t(5));
+    net->setRemotePort(7000);
+    QVERIFY2(t.elapsed() < 500, QByteArray::number(t.elapsed()));
+    QTRY_COMPARE_WITH_TIMEOUT(listener->count(), 1, 5000);
 }
 
 void tst_net::reopenDrainsWaitingDatagrams()

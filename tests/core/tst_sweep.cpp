@@ -73,6 +73,18 @@ QList<QByteArray> requests(const PeerCapture& peer)
     return out;
 }
 
+// When each request of the PC reached the peer, in microseconds.
+QList<qint64> requestTimes(const PeerCapture& peer)
+{
+    const QList<QByteArray> all = peer.frames();
+    const QList<qint64> at = peer.arrivalsUs();   // taken after: never shorter
+    QList<qint64> out;
+    for (int i = 0; i < all.size(); ++i)
+        if (isRequestFromPc(all.at(i)))
+            out << at.at(i);
+    return out;
+}
+
 // Drops CAP_NET_RAW and CAP_NET_ADMIN from the calling thread only.
 bool dropCaptureCapability()
 {
@@ -104,6 +116,7 @@ private slots:
     void findsHosts();
     void busyUntilDelivered();
     void destroyedWhileSweeping();
+    void progressInOrderAcrossSweeps();
     void withoutCaptureCapability();
     void adapterWithoutIpv4();
     void cleanupTestCase();
@@ -218,6 +231,9 @@ void tst_sweep::findsHosts()
         elsewhere = elsewhere || QThread::currentThread() != thread();
     });
     connect(&sweep, &CNetSweep::sig_sweepSent, this, [&] { ++sent; });
+    QThread* deliveredOn = nullptr;
+    connect(&sweep, &CNetSweep::sig_detectActiveHost_Done, this,
+        [&] { deliveredOn = QThread::currentThread(); }, Qt::DirectConnection);
     QCOMPARE(sweep.DetectActiveHost(), 0);
     QVERIFY(sweep.sweepBusy());
     host_list_t* const first = sweep.hostList;
@@ -235,8 +251,14 @@ void tst_sweep::findsHosts()
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 15000);
     auto* list = done.at(0).at(0).value<host_list_t*>();
     QCOMPARE(list, first);
+    QCOMPARE(deliveredOn, thread());
     expectHosts(*list);
+    // In the order the answers came, which is the order of the requests.
+    QStringList order;
+    for (const net_info_t* h : *list)
+        order << QString::fromStdString(CNetInterface::toDotted(h->ip));
     CNetSweep::freeHostList(list);
+    QCOMPARE(order, QStringList({"10.77.0.11", "10.77.0.20", "10.77.0.254"}));
     QVERIFY(!sweep.sweepBusy());
     QTRY_COMPARE(sent, 1);
     QCOMPARE(progress.size(), CNetSweep::sweepCount);
@@ -259,6 +281,12 @@ void tst_sweep::findsHosts()
     for (int i = 0; i < CNetSweep::sweepCount; ++i)
         QVERIFY(targets.count(CArpFrame::target(ip("10.77.0.1"), ip("255.255.255.0"), i)));
     QVERIFY(!targets.count(ip("10.77.0.255")));
+    // Paced: each request at least about 10 ms after the one before.
+    const QList<qint64> at = requestTimes(peer);
+    QCOMPARE(at.size(), CNetSweep::sweepCount);
+    for (int i = 1; i < at.size(); ++i)
+        QVERIFY2(at.at(i) - at.at(i - 1) >= 8000,
+            qPrintable(QString("request %1 came %2 us after the one before").arg(i).arg(at.at(i) - at.at(i - 1))));
     QCOMPARE(asked.at(11).toHex(), QByteArray("ffffffffffff020000000001080600010800060400010200000000010a4d0001000000000000" "0a4d000b"));
     for (const QByteArray& f : peer.frames())
         QVERIFY2(f.mid(6, 6) != QByteArray::fromHex("0f0f0f0f0f0f"), "a forged probe went out");
@@ -309,6 +337,24 @@ void tst_sweep::destroyedWhileSweeping()
     delete sweep;
     QVERIFY2(t.elapsed() < 500, "the transport waited for the whole sweep");
     QCoreApplication::processEvents();
+}
+
+void tst_sweep::progressInOrderAcrossSweeps()
+{
+    // The next Sweep can start before the last sweep's progress has been
+    // read from its pipe; the old end must not close the new sweep's window.
+    QVERIFY2(buildLab(), qPrintable(lab->lastError));
+    CNetSweep sweep;
+    QStringList events;
+    connect(&sweep, &CNetSweep::sig_sweepStarted, this, [&] { events << "started"; }, Qt::QueuedConnection);
+    connect(&sweep, &CNetSweep::sig_sweepSent, this, [&] { events << "sent"; }, Qt::QueuedConnection);
+    QCOMPARE(sweep.DetectActiveHost(), 0);
+    QVERIFY(sweep.detectThread->wait(15000));   // no event loop meanwhile
+    sweep.DetectActiveHost_End();               // as the queued end would
+    QVERIFY(!sweep.sweepBusy());
+    QCOMPARE(sweep.DetectActiveHost(), 0);
+    QTRY_COMPARE(events.count("started"), 2);
+    QCOMPARE(events.mid(0, 3), QStringList({"started", "sent", "started"}));
 }
 
 void tst_sweep::withoutCaptureCapability()
