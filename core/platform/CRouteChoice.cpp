@@ -9,6 +9,7 @@
 
 namespace {
 constexpr int replyWaitMs = 1000;
+constexpr uint32_t requestSeq = 1;
 
 struct RouteRequest {
     nlmsghdr head;
@@ -22,7 +23,7 @@ bool ask(int fd, uint32_t dst)
     req.head.nlmsg_len = NLMSG_LENGTH(sizeof(rtmsg));
     req.head.nlmsg_type = RTM_GETROUTE;
     req.head.nlmsg_flags = NLM_F_REQUEST;
-    req.head.nlmsg_seq = 1;
+    req.head.nlmsg_seq = requestSeq;
     req.route.rtm_family = AF_INET;
     req.route.rtm_dst_len = 32;
     auto* a = reinterpret_cast<rtattr*>(reinterpret_cast<char*>(&req) + NLMSG_ALIGN(req.head.nlmsg_len));
@@ -40,7 +41,8 @@ bool ask(int fd, uint32_t dst)
 int outputOf(const char* buf, ssize_t len)
 {
     auto* h = reinterpret_cast<const nlmsghdr*>(buf);
-    if (len < ssize_t(sizeof(nlmsghdr)) || !NLMSG_OK(h, size_t(len)) || h->nlmsg_type != RTM_NEWROUTE)
+    if (len < ssize_t(sizeof(nlmsghdr)) || !NLMSG_OK(h, size_t(len)) || h->nlmsg_type != RTM_NEWROUTE
+        || h->nlmsg_seq != requestSeq)
         return 0;
     auto* r = static_cast<const rtmsg*>(NLMSG_DATA(h));
     if (r->rtm_type != RTN_UNICAST)
@@ -60,9 +62,14 @@ std::string CRouteChoice::interfaceFor(uint32_t dst)
         return {};
     alignas(nlmsghdr) char buf[8192];
     ssize_t len = -1;
+    sockaddr_nl from{};
+    socklen_t fromLen = sizeof from;
     if (ask(fd, dst) && CFdWait::readable(fd, replyWaitMs))
-        len = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        len = ::recvfrom(fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fromLen);
     ::close(fd);
+    // Only the kernel's answer counts; any other process could send here.
+    if (from.nl_pid != 0)
+        len = -1;
     const int index = outputOf(buf, len);
     char name[IF_NAMESIZE] = {};
     if (index <= 0 || !::if_indextoname(unsigned(index), name))
