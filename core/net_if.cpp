@@ -130,12 +130,18 @@ qint64 net_if::send(const uint8_t* data, int len)
     return sendTo(bytes, getAddress(), getRemotePort());
 }
 
+// The wait itself runs without ioLock: a reply wait lasts up to the
+// time-out, and the GUI thread's getters and setters must not stall on it.
 bool net_if::waitReadable(int ms)
 {
-    std::lock_guard<std::mutex> hold(ioLock);
-    if (fd < 0)
+    int waitFd = -1;
+    {
+        std::lock_guard<std::mutex> hold(ioLock);
+        waitFd = fd;
+    }
+    if (waitFd < 0)
         return false;
-    pollfd p{fd, POLLIN, 0};
+    pollfd p{waitFd, POLLIN, 0};
     return ::poll(&p, 1, ms) > 0 && (p.revents & POLLIN);
 }
 
@@ -190,7 +196,13 @@ int net_if::readFirst(uint8_t* buf, int expectCmd, int waitMs, int* waits)
             qCDebug(lcNet) << "dropped a datagram from" << from.toString() << port;
             continue;
         }
-        if (expectCmd >= 0 && d.size() > 5 && d.startsWith("\xF4\xF5\xF6") && uint8_t(d[5]) != expectCmd) {
+        // Without the head no join can make a frame of it; most likely the
+        // second half of a late split reply, which would spoil this one.
+        if (!d.startsWith("\xF4\xF5\xF6")) {
+            qCDebug(lcNet) << "dropped a datagram without head";
+            continue;
+        }
+        if (expectCmd >= 0 && d.size() > 5 && uint8_t(d[5]) != expectCmd) {
             qCDebug(lcNet) << "dropped a reply to command" << Qt::hex << uint8_t(d[5]);
             continue;
         }

@@ -52,9 +52,9 @@ public:
     qint64 receive(QByteArray* data, QHostAddress* from, uint16_t* fromPort, int max = 128);
 
     // Reads one reply frame into `buf` (128 bytes): its length n + 11, or
-    // -1. Only datagrams from `address`:`remotePort` count; with `expectCmd`
-    // >= 0 a frame carrying another command is dropped too, and the wait goes
-    // on within the same time-out.
+    // -1. Only datagrams from `address`:`remotePort` that begin with the
+    // reply head count; with `expectCmd` >= 0 a frame carrying another
+    // command is dropped too, and the wait goes on within the same time-out.
     int Netread(uint8_t* buf, int expectCmd = -1);
 
     // Tests shorten the reply time-out.
