@@ -39,7 +39,7 @@ public:
         const double cpu = threadCpuMs();
         const pthread_t self = pthread_self();
         std::lock_guard<std::mutex> h(lock);
-        ok += p->state == 14 && p->error == 0;
+        ok += packetAnswered(*p);
         // a run that goes on over several records counts its time once
         cpuMs += (done > 0 && pthread_equal(self, lastThread)) ? cpu - lastCpu : cpu;
         lastThread = self;

@@ -24,13 +24,6 @@ void startReceive(packet_t* p)
     p->error = 0;
 }
 
-QString hexBytes(const uint8_t* b, int n)
-{
-    QString s;
-    for (int i = 0; i < n; ++i)
-        s += QString::number(b[i], 16) + QLatin1Char(' ');
-    return s;
-}
 }
 
 CProtocol::CProtocol()
@@ -230,7 +223,6 @@ bool CProtocol::UsbsendPkt(packet_t* pkt)
 bool CProtocol::UsbrcvRpl(packet_t* pkt)
 {
     usb_com* u = usb.load(std::memory_order_acquire);
-    std::memset(pkt->rdata, 0, clearedReplyBytes);
     if (!readsAtOnce(*pkt))
         sleepMs(int(pkt->delay));
     startReceive(pkt);

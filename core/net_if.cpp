@@ -27,13 +27,6 @@ int msLeft(std::chrono::steady_clock::time_point end)
     return left.count() > 0 ? int(left.count()) : 0;
 }
 
-QString hexBytes(const uint8_t* b, int n)
-{
-    QString s;
-    for (int i = 0; i < n; ++i)
-        s += QString::number(b[i], 16) + QLatin1Char(' ');
-    return s;
-}
 }
 
 net_if::net_if(QObject* parent)
