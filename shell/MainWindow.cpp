@@ -427,17 +427,29 @@ bool MainWindow::showProgress(ConnectProgress& progress)
     return wasOnline < 1 && dev->isOnline() < 1;
 }
 
-void MainWindow::connectUsb()
+// The connect button's common start: while the link is up it disconnects
+// instead (no progress window then), else it prepares the progress window.
+std::unique_ptr<ConnectProgress> MainWindow::beginConnect()
 {
     IDEVICE* dev = g_top->device;
     if (dev->isOnline() >= 1) {
         disconnectLink();
-        return;
+        return nullptr;
     }
     dev->setCurChannel(0);
-    ConnectProgress progress(dev->isChinese());
+    auto progress = std::make_unique<ConnectProgress>(dev->isChinese());
     waitMs(30);
-    progress.prepare();
+    progress->prepare();
+    return progress;
+}
+
+void MainWindow::connectUsb()
+{
+    const std::unique_ptr<ConnectProgress> started = beginConnect();
+    if (!started)
+        return;
+    ConnectProgress& progress = *started;
+    IDEVICE* dev = g_top->device;
     if (dev->isOnline() < 1 && !openUsbForConnect())
         return;
     if (!showProgress(progress))
@@ -490,15 +502,11 @@ bool MainWindow::askDeviceInfoNetwork()
 
 void MainWindow::connectNetwork()
 {
-    IDEVICE* dev = g_top->device;
-    if (dev->isOnline() >= 1) {
-        disconnectLink();
+    const std::unique_ptr<ConnectProgress> started = beginConnect();
+    if (!started)
         return;
-    }
-    dev->setCurChannel(0);
-    ConnectProgress progress(dev->isChinese());
-    waitMs(30);
-    progress.prepare();
+    ConnectProgress& progress = *started;
+    IDEVICE* dev = g_top->device;
     if (dev->isOnline() < 1)
         waitMs(50);
     if (!showProgress(progress))

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <cstdint>
+#include <memory>
 
 class ConnectProgress;
 class FormProg;
@@ -92,6 +93,7 @@ private:
     void setStatus(int type, const char* english, const char* chinese);
     void disconnectLink();
     bool openUsbForConnect();
+    std::unique_ptr<ConnectProgress> beginConnect();
     bool showProgress(ConnectProgress& progress);
     bool sendConnectAndWait(int polls);
     bool askDeviceInfoNetwork();
