@@ -71,41 +71,76 @@ packet_t* request(uint8_t cmd, uint8_t len)
     return p;
 }
 
-void runTransactions(benchmark::State& state, CProtocol& proto, Waiter& w, uint8_t cmd, uint8_t len)
+// Sends one record at a time and waits for its listener call.
+void runTransactions(benchmark::State& state, Waiter& w, CProtocol& proto, uint8_t cmd, uint8_t len)
 {
     int n = 0;
     for (auto _ : state) {
         proto.send(request(cmd, len));
         w.waitFor(++n);
     }
-    state.counters["answered"] = w.ok;
-    state.counters["thread_cpu_us_per_txn"] = w.cpuMs * 1e3 / n;
 }
+
+void reportPerTransaction(benchmark::State& state, const Waiter& w)
+{
+    state.counters["answered"] = w.ok;
+    state.counters["thread_cpu_us_per_txn"] = w.cpuMs * 1e3 / w.done;
+}
+
+// The protocol object on the network, to an emulator at port 7000.
+struct NetRig {
+    explicit NetRig(bool silent)
+    {
+        if (silent)
+            emu.setFault(Fault::Silence);
+        proto.addListener(&w);
+        proto.setMode(0);
+        proto.getNet()->setAddress(QHostAddress(QHostAddress::LocalHost));
+    }
+    AmpEmulator emu;
+    AmpUdpLink udp{emu, 7000};
+    CProtocol proto;
+    Waiter w;
+};
+
+// The protocol object on USB, through the hidapi stand-in.
+struct UsbRig {
+    struct StubReset {
+        explicit StubReset(bool silent)
+        {
+            HidStub::reset();
+            HidStub::setSilent(silent);
+        }
+    };
+    UsbRig(bool silent, int readTimeoutMs)
+        : stub(silent)
+    {
+        if (readTimeoutMs > 0)
+            usb.setReadTimeout(readTimeoutMs);
+        usb.open();
+        proto.addListener(&w);
+        proto.setUsb(&usb);
+    }
+    StubReset stub;   // first: the stand-in is reset before the link attaches
+    AmpEmulator emu;
+    AmpUsbLink link{emu};
+    usb_com usb;
+    CProtocol proto;
+    Waiter w;
+};
 
 void BM_NetTransaction(benchmark::State& state)
 {
-    AmpEmulator emu;
-    AmpUdpLink udp(emu, 7000);
-    CProtocol proto;
-    Waiter w;
-    proto.addListener(&w);
-    proto.setMode(0);
-    proto.getNet()->setAddress(QHostAddress(QHostAddress::LocalHost));
-    runTransactions(state, proto, w, 0xA0, 0);
+    NetRig rig(false);
+    runTransactions(state, rig.w, rig.proto, 0xA0, 0);
+    reportPerTransaction(state, rig.w);
 }
 
 void BM_UsbTransaction(benchmark::State& state)
 {
-    HidStub::reset();
-    AmpEmulator emu;
-    AmpUsbLink link(emu);
-    usb_com usb;
-    usb.open();
-    CProtocol proto;
-    Waiter w;
-    proto.addListener(&w);
-    proto.setUsb(&usb);
-    runTransactions(state, proto, w, 0x20, 9);
+    UsbRig rig(false, 0);
+    runTransactions(state, rig.w, rig.proto, 0x20, 9);
+    reportPerTransaction(state, rig.w);
 }
 
 // The emulator's own share: a bare datagram round trip to it.
@@ -131,43 +166,18 @@ void BM_EmulatorRoundTrip(benchmark::State& state)
 
 // A silent amplifier: the protocol thread waits out the time-out; its CPU
 // time over that wait shows whether it sleeps or spins.
-void waitSilent(benchmark::State& state, CProtocol& proto, Waiter& w, uint8_t cmd, uint8_t len)
-{
-    int n = 0;
-    for (auto _ : state) {
-        proto.send(request(cmd, len));
-        w.waitFor(++n);
-    }
-    state.counters["thread_cpu_ms_per_wait"] = w.cpuMs / n;
-}
-
 void BM_NetSilentWait(benchmark::State& state)
 {
-    AmpEmulator emu;
-    emu.setFault(Fault::Silence);
-    AmpUdpLink udp(emu, 7000);
-    CProtocol proto;
-    Waiter w;
-    proto.addListener(&w);
-    proto.setMode(0);
-    proto.getNet()->setAddress(QHostAddress(QHostAddress::LocalHost));
-    waitSilent(state, proto, w, 0xA0, 0);
+    NetRig rig(true);
+    runTransactions(state, rig.w, rig.proto, 0xA0, 0);
+    state.counters["thread_cpu_ms_per_wait"] = rig.w.cpuMs / rig.w.done;
 }
 
 void BM_UsbSilentWait(benchmark::State& state)
 {
-    HidStub::reset();
-    HidStub::setSilent(true);
-    AmpEmulator emu;
-    AmpUsbLink link(emu);
-    usb_com usb;
-    usb.setReadTimeout(1000);
-    usb.open();
-    CProtocol proto;
-    Waiter w;
-    proto.addListener(&w);
-    proto.setUsb(&usb);
-    waitSilent(state, proto, w, 0x20, 9);
+    UsbRig rig(true, 1000);
+    runTransactions(state, rig.w, rig.proto, 0x20, 9);
+    state.counters["thread_cpu_ms_per_wait"] = rig.w.cpuMs / rig.w.done;
 }
 }
 
