@@ -32,26 +32,10 @@ FormProg::FormProg()
     for (int row = 0; row < kPresets; ++row)
         for (int col = 0; col < 2; ++col)
             ProgTable->setItem(row, col, new QTableWidgetItem(QString()));
-    g_top->device->attachWidget(this);
-    connect(this, &FormProg::notifyRefresh, this, &FormProg::onRefresh);
-    connect(this, &FormProg::notifyTimeOut, this, &FormProg::onTimeOut);
+    link.attach();
 }
 
-FormProg::~FormProg()
-{
-    if (g_top && g_top->device)
-        g_top->device->detachWidget(this);
-}
-
-void FormProg::refresh(int code, int a, int b)
-{
-    emit notifyRefresh(code, a, b);
-}
-
-void FormProg::timeOut()
-{
-    emit notifyTimeOut();
-}
+FormProg::~FormProg() = default;
 
 void FormProg::onRefresh(int code, int a, int)
 {
@@ -61,11 +45,8 @@ void FormProg::onRefresh(int code, int a, int)
 
 void FormProg::onTimeOut()
 {
-    const uint8_t lang = g_top->device->isChinese() ? 1 : 0;
-    if (lang != curLanguage) {
-        curLanguage = lang;
+    if (link.languageChanged())
         applyLanguage();
-    }
 }
 
 namespace {
@@ -127,7 +108,7 @@ void FormProg::openIn(Mode mode, bool chinese)
 void FormProg::on_ProgTable_cellClicked(int row, int)
 {
     selectedProgram = uint8_t(row + 1);
-    enableForRow(row, curLanguage == 1);
+    enableForRow(row, link.chinese());
 }
 
 void FormProg::on_btn_Cancel_clicked()
@@ -159,7 +140,7 @@ void FormProg::refreshPresetRow(int n)
     n = qBound(1, n, kPresets);
     IDEVICE* dev = g_top->device;
     const bool used = dev->getProgUsed(n) == 1;
-    const bool chinese = curLanguage == 1;
+    const bool chinese = link.chinese();
     const QString name = progNameToString(dev->getProgName(n));
     const int row = n - 1;
     ProgTable->item(row, 0)->setText(usedText(used, chinese));
@@ -172,7 +153,7 @@ void FormProg::refreshPresetRow(int n)
 
 void FormProg::applyLanguage()
 {
-    const bool zh = curLanguage == 1;
+    const bool zh = link.chinese();
     btn_Loadfrompc->setText(LanguageTable::pick("LoadFromPC", "从电脑调用", zh));
     btn_savetopc->setText(LanguageTable::pick("SaveToPC", "保存至电脑", zh));
     btn_Delatesingle->setText(LanguageTable::pick("Delete", "删除", zh));

@@ -1,5 +1,5 @@
 #pragma once
-#include "IDISPWIDGET.h"
+#include "CDisplayLink.h"
 #include "ui_formprog.h"
 
 #include <QWidget>
@@ -8,7 +8,7 @@
 // The presets dialog: the amplifier's 30 presets with their used flags and
 // names. It is also home to the full read of the current program, which the
 // connect routines and the recall share.
-class FormProg : public QWidget, public Ui::FormProg, public IDISPWIDGET {
+class FormProg : public QWidget, public Ui::FormProg {
     Q_OBJECT
     Q_DISABLE_COPY(FormProg)
 public:
@@ -17,8 +17,7 @@ public:
     FormProg();
     ~FormProg() override;
 
-    void refresh(int code, int a, int b) override;
-    void timeOut() override;
+    IDISPWIDGET& display() { return link; }
 
     // Reads the seven blocks of the four amplifier channels of the current
     // program, block-major, each awaited on the hub's waitReply.
@@ -31,11 +30,6 @@ public:
 
     uint8_t dialogMode = ModeNone;
     uint8_t selectedProgram = 1;
-    uint8_t curLanguage = 0;
-
-signals:
-    void notifyRefresh(int code, int a, int b);
-    void notifyTimeOut();
 
 public slots:
     void onRefresh(int code, int a, int b);
@@ -50,4 +44,6 @@ private:
     void refreshPresetRow(int n);
     bool rowUsed(int row, bool chinese) const;
     void enableForRow(int row, bool chinese);
+
+    CDisplayLink link{this};
 };

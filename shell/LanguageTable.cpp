@@ -1,18 +1,10 @@
 #include "LanguageTable.h"
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QLabel>
-#include <QMenu>
+#include "Captions.h"
+
 #include <QWidget>
 
 namespace {
-
-struct Caption {
-    const char* object;
-    const char* english;
-    const char* chinese;
-};
 
 const Caption kCaptions[] = {
     {"menuPanel", "Setting", "  设置 "},
@@ -74,32 +66,17 @@ const Caption kStatus[] = {
     {"9", "Disconnected", "离线"},
 };
 
-void setCaption(QObject* object, const QString& text)
-{
-    if (auto* menu = qobject_cast<QMenu*>(object))
-        menu->setTitle(text);
-    else if (auto* action = qobject_cast<QAction*>(object))
-        action->setText(text);
-    else if (auto* label = qobject_cast<QLabel*>(object))
-        label->setText(text);
-    else if (auto* button = qobject_cast<QAbstractButton*>(object))
-        button->setText(text);
-}
-
 } // namespace
 
 QString LanguageTable::pick(const char* english, const char* chinese, bool inChinese)
 {
-    return QString::fromUtf8(inChinese ? chinese : english);
+    return Captions::pick(english, chinese, inChinese);
 }
 
 void LanguageTable::applyCaptions(QWidget* root, bool chinese)
 {
     root->setWindowTitle(pick("Network Amplifier", "网络功放", chinese));
-    for (const Caption& c : kCaptions) {
-        if (QObject* object = root->findChild<QObject*>(QString::fromLatin1(c.object)))
-            setCaption(object, pick(c.english, c.chinese, chinese));
-    }
+    Captions::apply(root, kCaptions, chinese);
 }
 
 QString LanguageTable::statusText(int statusType, bool chinese)

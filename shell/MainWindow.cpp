@@ -2,6 +2,7 @@
 
 #include "ConnectProgress.h"
 #include "CTOPRZM7.h"
+#include "FocusGate.h"
 #include "FormProg.h"
 #include "HelpLauncher.h"
 #include "IDEVICE.h"
@@ -45,23 +46,20 @@ MainWindow::MainWindow()
     chooseLayout();
     hideLockOverlays(true);
     IDEVICE* dev = g_top->device;
-    dev->attachWidget(this);
-    connect(this, &MainWindow::notifyRefresh, this, &MainWindow::onRefresh);
-    connect(this, &MainWindow::notifyTimeOut, this, &MainWindow::onTimeOut);
+    link.attach();
     dev->setCommStatus(this);
     connect(this, &MainWindow::notifyTextChanged, this, &MainWindow::onTextChanged);
     readGainsAndMutes();
-    curLanguage = dev->isChinese() ? 1 : 0;
+    link.languageChanged();
     applyLanguage();
     tickTimer = startTimer(kTickMs);
 }
 
 MainWindow::~MainWindow()
 {
-    if (g_top && g_top->device) {
+    if (g_top && g_top->device)
         g_top->device->setCommStatus(nullptr);
-        g_top->device->detachWidget(this);
-    }
+    link.detach();
 }
 
 // The windows attach to the model in the order they are made here. A page
@@ -106,16 +104,6 @@ void MainWindow::hideLockOverlays(bool hide)
         w->setHidden(hide);
 }
 
-void MainWindow::refresh(int code, int a, int b)
-{
-    emit notifyRefresh(code, a, b);
-}
-
-void MainWindow::timeOut()
-{
-    emit notifyTimeOut();
-}
-
 void MainWindow::setStatusText(const QString& text)
 {
     emit notifyTextChanged(text);
@@ -139,7 +127,7 @@ void MainWindow::timerEvent(QTimerEvent* event)
         QMainWindow::timerEvent(event);
         return;
     }
-    timeOut();
+    link.timeOut();
     g_top->device->broadcastTimeOut();
 }
 
@@ -148,11 +136,8 @@ void MainWindow::timerEvent(QTimerEvent* event)
 void MainWindow::onTimeOut()
 {
     IDEVICE* dev = g_top->device;
-    const uint8_t lang = dev->isChinese() ? 1 : 0;
-    if (lang != curLanguage) {
-        curLanguage = lang;
+    if (link.languageChanged())
         applyLanguage();
-    }
     const uint8_t mode = g_top->protocol->getMode();
     if (mode != linkMode) {
         updateLinkIcon(false);
@@ -350,7 +335,7 @@ void MainWindow::updateLinkIcon(bool online)
 
 void MainWindow::gainEdited(int i, int value)
 {
-    if (!strips[i].gain->hasFocus())
+    if (!FocusGate::byUser(strips[i].gain))
         return;
     inputGain[i] = uint8_t(value);
     strips[i].readout->setValue(value * 0.5 - 100);
@@ -360,7 +345,7 @@ void MainWindow::gainEdited(int i, int value)
 void MainWindow::muteClicked(int i)
 {
     QPushButton* button = strips[i].mute;
-    if (!button->hasFocus())
+    if (!FocusGate::byUser(button))
         return;
     outputMute[i] = button->isChecked() ? 1 : 0;
     strips[i].ready->setChecked(!button->isChecked());
@@ -590,7 +575,7 @@ void MainWindow::on_actionChinese_triggered()
 
 void MainWindow::applyLanguage()
 {
-    const bool zh = curLanguage == 1;
+    const bool zh = link.chinese();
     LanguageTable::applyCaptions(this, zh);
     const QString status = LanguageTable::statusText(statusType, zh);
     label_States1->setText(status);
@@ -599,7 +584,7 @@ void MainWindow::applyLanguage()
 
 void MainWindow::on_actionHelp_triggered()
 {
-    const bool zh = curLanguage == 1;
+    const bool zh = link.chinese();
     if (HelpLauncher::open(zh))
         return;
     // Saying nothing would leave the user waiting for a viewer that never comes.
@@ -629,7 +614,7 @@ void MainWindow::on_actionAbout_triggered()
 
 void MainWindow::openPresets(uint8_t mode)
 {
-    formProg->openIn(FormProg::Mode(mode), curLanguage == 1);
+    formProg->openIn(FormProg::Mode(mode), link.chinese());
     if (auto* spare = formProg->findChild<QWidget*>(QStringLiteral("btn_OK_5")))
         spare->hide();
     if (mode == FormProg::ModeStore)
@@ -639,13 +624,13 @@ void MainWindow::openPresets(uint8_t mode)
 
 void MainWindow::on_pushButton_ProgRecall_clicked()
 {
-    if (pushButton_ProgRecall->hasFocus())
+    if (FocusGate::byUser(pushButton_ProgRecall))
         openPresets(FormProg::ModeRecall);
 }
 
 void MainWindow::on_pushButton_ProgStore_clicked()
 {
-    if (pushButton_ProgStore->hasFocus())
+    if (FocusGate::byUser(pushButton_ProgStore))
         openPresets(FormProg::ModeStore);
 }
 
@@ -667,7 +652,7 @@ void MainWindow::on_chbx_Lock_clicked()
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == pushButton_InputSet_1 && event->type() != QEvent::Enter)
-        MessageTip12->setText(LanguageTable::pick("DOVAN", "多凡", curLanguage == 1));
+        MessageTip12->setText(LanguageTable::pick("DOVAN", "多凡", link.chinese()));
     return QMainWindow::eventFilter(watched, event);
 }
 

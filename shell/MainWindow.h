@@ -1,6 +1,6 @@
 #pragma once
+#include "CDisplayLink.h"
 #include "ICommStatus.h"
-#include "IDISPWIDGET.h"
 #include "LevelRecord.h"
 #include "ui_mainwindow.h"
 
@@ -19,16 +19,16 @@ class QSlider;
 // mute, meters, TEMP and READY lamps, page buttons), the top bar with the
 // connect button, presets and panel lock, the status and tip lines. It owns
 // every page and dialog, runs the 100 ms tick and connects to the amplifier.
-class MainWindow : public QMainWindow, public Ui::MainWindow, public IDISPWIDGET, public ICommStatus {
+class MainWindow : public QMainWindow, public Ui::MainWindow, public ICommStatus {
     Q_OBJECT
     Q_DISABLE_COPY(MainWindow)
 public:
     MainWindow();
     ~MainWindow() override;
 
-    void refresh(int code, int a, int b) override;
-    void timeOut() override;
     void setStatusText(const QString& text) override;
+    // The window as one of the model's displays.
+    IDISPWIDGET& display() { return link; }
 
     void updateOutputModeLayout(uint8_t modePair0, uint8_t modePair2);
     void readGainsAndMutes();
@@ -42,8 +42,6 @@ public:
     int currentStatusType() const { return statusType; }
 
 signals:
-    void notifyRefresh(int code, int a, int b);
-    void notifyTimeOut();
     void notifyTextChanged(const QString& text);
 
 public slots:
@@ -142,8 +140,8 @@ private:
     uint8_t outputMuteChanged[4] = {};
     uint8_t levelShown[8] = {};
     uint8_t panelLock = 0;
-    uint8_t curLanguage = 0;
     int statusType = 0;
+    CDisplayLink link{this};
 
     PageOpener* pageOpener = nullptr;
     int tickTimer = 0;

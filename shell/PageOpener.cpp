@@ -1,6 +1,7 @@
 #include "PageOpener.h"
 
 #include "CTOPRZM7.h"
+#include "FocusGate.h"
 #include "IDEVICE.h"
 #include "RefreshCode.h"
 #include "WindowPlacement.h"
@@ -49,7 +50,7 @@ void PageOpener::add(QWidget* page, const QList<Button>& buttons, QSize fixedSiz
 bool PageOpener::open(const Button& b, QWidget* page, QSize fixedSize)
 {
     // A click by code, not by the user, leaves the focus elsewhere.
-    if (!b.button->hasFocus())
+    if (!FocusGate::byUser(b.button))
         return false;
     if (fixedSize.isValid())
         page->setFixedSize(fixedSize);

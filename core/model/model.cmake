@@ -4,6 +4,8 @@ add_library(dovan_model STATIC
   ${CMAKE_CURRENT_LIST_DIR}/AmpText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AmpText.h
   ${CMAKE_CURRENT_LIST_DIR}/BandRecord.h
+  ${CMAKE_CURRENT_LIST_DIR}/CDisplayLink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CDisplayLink.h
   ${CMAKE_CURRENT_LIST_DIR}/CHubFlags.h
   ${CMAKE_CURRENT_LIST_DIR}/CLocalDevice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CLocalDevice.h
@@ -17,6 +19,10 @@ add_library(dovan_model STATIC
   ${CMAKE_CURRENT_LIST_DIR}/LevelRecord.h
   ${CMAKE_CURRENT_LIST_DIR}/ModelLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModelLog.h
+  ${CMAKE_CURRENT_LIST_DIR}/PendingEdit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PendingEdit.h
+  ${CMAKE_CURRENT_LIST_DIR}/PendingEdits.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PendingEdits.h
   ${CMAKE_CURRENT_LIST_DIR}/ProgBlock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProgBlock.h
   ${CMAKE_CURRENT_LIST_DIR}/RefreshCode.h

@@ -3,6 +3,7 @@ set(_m ${CMAKE_CURRENT_LIST_DIR})
 dovan_add_test(tst_localdevice SOURCES ${_m}/tst_localdevice.cpp LIBS dovan_model
   EDITIONS 4 2 LABELS asan)
 dovan_add_test(tst_amptext SOURCES ${_m}/tst_amptext.cpp LIBS dovan_model LABELS asan)
+dovan_add_test(tst_pendingedit SOURCES ${_m}/tst_pendingedit.cpp LIBS dovan_model LABELS asan)
 dovan_add_test(tst_progblock SOURCES ${_m}/tst_progblock.cpp LIBS dovan_model LABELS asan)
 dovan_add_test(tst_remotedevice SOURCES ${_m}/tst_remotedevice.cpp LIBS dovan_model LABELS asan)
 dovan_add_test(tst_replies SOURCES ${_m}/tst_replies.cpp LIBS dovan_model

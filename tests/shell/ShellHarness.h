@@ -1,86 +1,14 @@
 #pragma once
-#include "IDISPWIDGET.h"
+#include "AmpHarness.h"
 
-#include <QByteArray>
-#include <QList>
-#include <QObject>
-#include <QString>
-#include <QTemporaryDir>
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <mutex>
-
-class AmpEmulator;
-class AmpState;
-class AmpUdpLink;
-class AmpUsbLink;
 class MainWindow;
 
-// What the widget tests of the shell share: the hub, the main window, an
-// emulated amplifier on loopback UDP port 7000 and behind the hidapi
-// stand-in, and a working directory of their own for "setting.ini".
-class ShellHarness {
+// The shell's widget tests: the amplifier harness and the main window.
+class ShellHarness : public AmpHarness {
 public:
-    ShellHarness();
-    ~ShellHarness();
-    ShellHarness(const ShellHarness&) = delete;
-    ShellHarness& operator=(const ShellHarness&) = delete;
-
     // Builds the window (after the test has prepared "setting.ini").
     MainWindow* window();
-    AmpEmulator& emulator() { return *emu; }
-    AmpState& amplifier() { return *amp; }
-    // The type byte of the frames and of the device-information answer.
-    void setDeviceType(uint8_t type);
-    // Puts the whole emulated amplifier back behind the emulator.
-    void restoreBehaviour();
-    QString workDir() const { return dir.path(); }
-
-    // The command bytes of every frame the emulator received, in order.
-    QList<uint8_t> commands() const;
-    // The payloads of the frames carrying `cmd`.
-    QList<QByteArray> payloads(uint8_t cmd) const;
-    int count(uint8_t cmd) const;
-
-    void useNetwork();   // link mode 0 over the protocol's own UDP transport
-    void useUsb();       // link mode 1 through the stand-in
-    // Takes the model offline the way the connect button does and waits for
-    // the protocol's queue to drain.
-    void goOffline();
-    bool waitIdle(int ms = 15000);
 
 private:
-    QTemporaryDir dir;
-    std::unique_ptr<AmpState> amp;
-    std::unique_ptr<AmpEmulator> emu;
-    std::unique_ptr<AmpUdpLink> udp;
-    std::unique_ptr<AmpUsbLink> usb;
     MainWindow* main = nullptr;
-};
-
-// Closes the next modal message box as soon as it shows and keeps what it said.
-class MessageBoxCloser : public QObject {
-    Q_OBJECT
-public:
-    explicit MessageBoxCloser(int pollMs = 20);
-    int shown = 0;
-    QString title;
-    QString text;
-private:
-    void poll();
-};
-
-// A display that keeps every refresh it is given, in order.
-class RecordingDisplay : public IDISPWIDGET {
-public:
-    void refresh(int code, int a, int b) override;
-    void timeOut() override {}
-    QList<int> codes() const;
-    void clear();
-    std::function<void(int)> onCode;   // called on the caller's thread
-private:
-    // guards seen (refreshes come from both threads)
-    mutable std::mutex lock;
-    QList<int> seen;
 };

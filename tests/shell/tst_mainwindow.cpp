@@ -261,7 +261,7 @@ private slots:
     {
         g_top->device->setInputGain(0, 150);
         g_top->device->setMute(4, 0);
-        w->refresh(cmd_read_block3, 0, 0);
+        w->display().refresh(cmd_read_block3, 0, 0);
         QCOMPARE(child<QSlider>("SlGainIn1")->value(), 150);
         QCOMPARE(child<QDoubleSpinBox>("doubleSpinBoxIn1")->value(), -25.0);
         QVERIFY(!child<QPushButton>("BtnMuteOut1")->isChecked());
@@ -282,10 +282,10 @@ private slots:
         g_top->device->setProgName(0, name);
         g_top->device->setCurProgram(0, 5);
         g_top->device->setInfoProgram(3);
-        w->refresh(cmd_read_proginfo, 0, 0);
+        w->display().refresh(cmd_read_proginfo, 0, 0);
         QVERIFY(child<QLabel>("label_progname")->text() != QStringLiteral("5:Show"));
         g_top->device->setInfoProgram(0);
-        w->refresh(cmd_read_proginfo, 0, 0);
+        w->display().refresh(cmd_read_proginfo, 0, 0);
         QCOMPARE(child<QLabel>("label_progname")->text(), QStringLiteral("5:Show"));
     }
 
@@ -305,11 +305,11 @@ private slots:
         QFETCH(int, type);
         auto* lock = child<QCheckBox>("chbx_Lock");
         g_top->device->setPanelLock(0, 0);
-        w->refresh(cmd_read_block3, 0, 0);   // panelLock := 0
+        w->display().refresh(cmd_read_block3, 0, 0);   // panelLock := 0
         QTest::mouseClick(lock, Qt::LeftButton);
         QVERIFY(!lock->isChecked());          // no lock dialog to ask: the box keeps the real state
         lock->setChecked(true);                // as the click left it
-        w->refresh(cmd_panel_lock, a, 0);
+        w->display().refresh(cmd_panel_lock, a, 0);
         QVERIFY(!lock->isChecked());
         QCOMPARE(child<QLabel>("label_States1")->text(), text);
         QCOMPARE(child<QLabel>("label_States2")->text(), text);
