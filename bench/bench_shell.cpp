@@ -1,6 +1,7 @@
-// The shell's figures: start to main window shown (a fresh process each
+// The shell's figures: the cost of one tick with every window built (idle and
+// during a slider drag), start to main window shown (a fresh process each
 // time), connect click to the end of the full read against an emulator that
-// answers at once (UDP and USB stand-in), and peak memory.
+// answers at once (UDP and USB stand-in), idle CPU, and peak memory.
 //
 //   unshare --net sh -c 'ip link set lo up; QT_QPA_PLATFORM=offscreen build/bench/bench_shell'
 #include "CTOPRZM7.h"
@@ -18,10 +19,14 @@
 #include <QTimer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 // The event loop as the program runs it (QTest::qWait wakes every 10 ms).
@@ -150,6 +155,57 @@ void BM_IdleCpu(benchmark::State& state)
 }
 }
 
+// The slider a drag moves: the output EQ page's first gain slider once that
+// page is built, else the main window's first input gain.
+QSlider* dragSlider()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* s = top->findChild<QSlider*>(QStringLiteral("Slider_Gain_1")))
+            return s;
+    return harness->window()->findChild<QSlider*>(QStringLiteral("SlGainIn1"));
+}
+
+// One 100 ms tick with every window built and attached, connected to the
+// emulator: what the main window's timer runs (every display's onTimeOut).
+// While dragging, the slider moves before every tick, as a held mouse does.
+void BM_Tick(benchmark::State& state)
+{
+    const bool drag = state.range(0) == 1;
+    harness->goOnline();
+    QSlider* slider = dragSlider();
+    QWidget* page = slider->window();
+    if (drag) {
+        page->show();
+        page->activateWindow();
+        if (!QTest::qWaitForWindowActive(page))
+            state.SkipWithError("the page did not become active");
+        slider->setFocus();
+    }
+    std::vector<double> ms;
+    int step = 0;
+    for (auto _ : state) {
+        if (drag)
+            slider->setValue(slider->minimum() + (++step % (slider->maximum() - slider->minimum())));
+        QElapsedTimer t;
+        t.start();
+        g_top->device->broadcastTimeOut();
+        const double took = t.nsecsElapsed() / 1e6;
+        state.SetIterationTime(took / 1000.0);
+        ms.push_back(took);
+        state.PauseTiming();
+        QCoreApplication::processEvents();   // the replies' refreshes, the pages' own timers
+        state.ResumeTiming();
+    }
+    if (page != harness->window())
+        page->hide();
+    harness->goOffline();
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["worst_ms"] = ms.back();
+}
+
+BENCHMARK(BM_Tick)->Arg(0)->Arg(1)->ArgName("drag")->UseManualTime()->Unit(benchmark::kMicrosecond)
+    ->Iterations(1000);
 BENCHMARK(BM_StartToWindowShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ConnectFullRead)->Arg(0)->Arg(1)->ArgName("usb")->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(5);
