@@ -128,6 +128,38 @@ void lamp(QPainter &p, const QPointF &centre, qreal radius, const QColor &colour
     p.drawEllipse(centre - QPointF(radius * 0.35, radius * 0.38), radius * 0.3, radius * 0.22);
 }
 
+void windowSurface(QPainter &p, const QSize &s)
+{
+    QLinearGradient fill(0, 0, 0, s.height());
+    fill.setColorAt(0.0, Palette::windowTop);
+    fill.setColorAt(1.0, Palette::windowBottom);
+    p.fillRect(QRect(QPoint(0, 0), s), fill);
+    brushed(p, QRectF(0, 0, s.width(), s.height()), 7);
+}
+
+void displayGlass(QPainter &p, const QSize &s)
+{
+    p.fillRect(QRect(QPoint(0, 0), s), Palette::wellFill);
+    QLinearGradient sheen(0, 0, 0, s.height());
+    sheen.setColorAt(0.0, QColor(255, 255, 255, 16));
+    sheen.setColorAt(0.5, QColor(255, 255, 255, 4));
+    sheen.setColorAt(0.5, QColor(0, 0, 0, 0));
+    p.fillRect(QRect(QPoint(0, 0), s), sheen);
+    p.setPen(QColor(0, 0, 0, 200));
+    p.drawLine(QPointF(0, 0.5), QPointF(s.width(), 0.5));
+}
+
+void lightButton(QPainter &p, const QRectF &r, qreal radius, Look look)
+{
+    if (look == Look::Pressed) {
+        pressedFace(p, r, radius);
+        return;
+    }
+    lightFace(p, r, radius, look == Look::Hover);
+    if (look == Look::Hover)
+        accentRim(p, r, radius);
+}
+
 void brushed(QPainter &p, const QRectF &r, int alpha)
 {
     // A fixed sequence keeps the images identical from build to build.

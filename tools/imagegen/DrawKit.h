@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QPainter>
 #include <QRectF>
+#include <QSize>
 
 // The shared look of every generated image: one palette and the few shapes
 // (panels, wells, bevelled faces, lamps) the images are built from, so that
@@ -58,6 +59,20 @@ void accentRim(QPainter &p, const QRectF &r, qreal radius);
 
 // A round lamp lens; lit lamps glow in `colour`, dark ones show it dimmed.
 void lamp(QPainter &p, const QPointF &centre, qreal radius, const QColor &colour, bool lit);
+
+// The dark brushed surface that fills a whole window.
+void windowSurface(QPainter &p, const QSize &s);
+
+// A dark display glass with a faint sheen on its upper half, behind the green
+// text of the value and name editors.
+void displayGlass(QPainter &p, const QSize &s);
+
+// The looks of a button image: as it rests, under the mouse, pushed in.
+enum class Look { Normal, Hover, Pressed };
+
+// A light button for black text; pressed it turns dark and sunken, for the
+// light text the windows give a pressed button.
+void lightButton(QPainter &p, const QRectF &r, qreal radius, Look look);
 
 // Faint horizontal brushing over a rectangle, for large metal surfaces.
 void brushed(QPainter &p, const QRectF &r, int alpha);
