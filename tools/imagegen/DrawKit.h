@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QLineF>
 #include <QPainter>
 #include <QRectF>
 #include <QSize>
@@ -74,6 +75,42 @@ enum class Look { Normal, Hover, Pressed };
 // light text the windows give a pressed button.
 void lightButton(QPainter &p, const QRectF &r, qreal radius, Look look);
 
+// A window surface whose top `band` rows are darkened for the heading, with
+// a dark and a light edge line under the band.
+void headedSurface(QPainter &p, const QSize &s, int band);
+
+// A groove line across a surface: a dark line with a light one beside it,
+// right of a vertical line, below a horizontal one.
+void rule(QPainter &p, const QLineF &line, const QColor &dark, const QColor &light);
+
+// A dark key with a light window for black text and a lamp strip along its
+// foot, lit in `lampColour` while the key is engaged.
+void keyFace(QPainter &p, const QRectF &r, const QColor &lampColour, bool lit);
+
+// A light face pushed in, still light enough for black text.
+void sunkenLightFace(QPainter &p, const QRectF &r, qreal radius);
+
+// A small dark key with an arrow pointing up or down; `hover` lifts the
+// face and lights the arrow.
+void arrowKey(QPainter &p, const QRectF &r, bool up, bool hover);
+
+// A fader cap for a vertical slider: grip lines across, a white centre line.
+void faderCap(QPainter &p, const QSize &s);
+
+// The scale beside a slider groove: `steps` intervals over `travel` pixels
+// from `top`, every `majorEvery`-th mark longer, on either side or both.
+struct GrooveScale {
+    qreal top;
+    qreal travel;
+    int steps;
+    int majorEvery;
+    bool left;
+    bool right;
+};
+
+// A recessed vertical slot down the middle of the canvas with its scale.
+void verticalGroove(QPainter &p, const QSize &s, const GrooveScale &scale);
+
 // Faint horizontal brushing over a rectangle, for large metal surfaces.
 void brushed(QPainter &p, const QRectF &r, int alpha);
 
@@ -82,5 +119,8 @@ QColor mix(const QColor &a, const QColor &b, qreal t);
 
 // The bold sans font the images use for their digits.
 QFont labelFont(int pixelSize);
+
+// The font of Chinese captions inside images.
+QFont chineseFont(int pixelSize);
 
 }  // namespace DrawKit

@@ -1,5 +1,6 @@
 #include "ImageCatalog.h"
 
+#include "ControlImages.h"
 #include "MainImages.h"
 #include "PresetImages.h"
 
@@ -12,6 +13,7 @@ std::vector<ImageEntry> build()
     std::vector<ImageEntry> out;
     MainImages::append(out);
     PresetImages::append(out);
+    ControlImages::append(out);
     return out;
 }
 

@@ -14,14 +14,9 @@ namespace {
 
 void windowBackground(QPainter &p, const QSize &s)
 {
-    windowSurface(p, s);
     // The transparent menu bar sits on the top 33 rows; a darker band with a
     // light edge under it keeps its white item texts readable.
-    p.fillRect(QRect(0, 0, s.width(), 33), QColor(0, 0, 0, 110));
-    p.setPen(QColor(0, 0, 0, 200));
-    p.drawLine(0, 33, s.width(), 33);
-    p.setPen(QColor(255, 255, 255, 30));
-    p.drawLine(0, 34, s.width(), 34);
+    headedSurface(p, s, 33);
 }
 
 void topBar(QPainter &p, const QSize &s)
@@ -38,21 +33,12 @@ void channelStrips(QPainter &p, const QSize &s, int dy)
     panel(p, QRectF(0, 0, s.width(), s.height()), 5);
     well(p, QRectF(146, 22 + dy, 47, 119), 2);
     well(p, QRectF(220, 22 + dy, 46, 119), 2);
-    p.setPen(QColor(0, 0, 0, 190));
-    p.drawLine(QPointF(292.5, 8), QPointF(292.5, s.height() - 8));
-    p.setPen(QColor(255, 255, 255, 34));
-    p.drawLine(QPointF(293.5, 8), QPointF(293.5, s.height() - 8));
-    p.setPen(QColor(0, 0, 0, 150));
-    p.drawLine(QPointF(305, 151.5), QPointF(843, 151.5));
-    p.setPen(QColor(255, 255, 255, 24));
-    p.drawLine(QPointF(305, 152.5), QPointF(843, 152.5));
+    rule(p, QLineF(292.5, 8, 292.5, s.height() - 8), QColor(0, 0, 0, 190), QColor(255, 255, 255, 34));
+    rule(p, QLineF(305, 151.5, 843, 151.5), QColor(0, 0, 0, 150), QColor(255, 255, 255, 24));
     well(p, QRectF(320, 157, 507, 27), 3);
     well(p, QRectF(320, 187, 507, 27), 3);
 }
 
-// The presets dialog: the table covers the top-left 321 x 311; a panel holds
-// the column of file buttons (x 337, 70 wide) and another the name row and
-// OK / Cancel, with a bezel round the name editor (130, 330, 188 x 21).
 // ---- link button -----------------------------------------------------------
 
 void usbGlyph(QPainter &p, const QColor &c)
@@ -116,43 +102,11 @@ void textButton(QPainter &p, const QSize &s)
     buttonFace(p, QRectF(0, 0, s.width(), s.height()), 3, false);
 }
 
-void faderCap(QPainter &p, const QSize &s)
-{
-    const QRectF r(0.5, 0.5, s.width() - 1, s.height() - 1);
-    QLinearGradient fill(r.topLeft(), r.bottomLeft());
-    fill.setColorAt(0.0, QColor(150, 150, 154));
-    fill.setColorAt(0.45, QColor(88, 88, 92));
-    fill.setColorAt(0.55, QColor(60, 60, 63));
-    fill.setColorAt(1.0, QColor(34, 34, 36));
-    p.setPen(QPen(QColor(0, 0, 0, 230), 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(r, 2.5, 2.5);
-    const qreal mid = s.height() / 2.0;
-    for (qreal dy : {-6.0, -3.5, 3.5, 6.0}) {
-        p.setPen(QColor(0, 0, 0, 120));
-        p.drawLine(QPointF(4, mid + dy), QPointF(s.width() - 4, mid + dy));
-        p.setPen(QColor(255, 255, 255, 40));
-        p.drawLine(QPointF(4, mid + dy + 1), QPointF(s.width() - 4, mid + dy + 1));
-    }
-    p.setPen(QPen(QColor(240, 240, 240), 1));
-    p.drawLine(QPointF(2, mid), QPointF(s.width() - 2, mid));
-}
-
 // Gain fader groove: a recessed slot along the handle's travel with a tick
 // every 10 dB, on the side facing the scale between the two faders.
 void faderGroove(QPainter &p, const QSize &s, bool ticksRight)
 {
-    const qreal cx = s.width() / 2.0;
-    well(p, QRectF(cx - 2.5, 5, 5, s.height() - 10), 2.5);
-    const qreal top = 9.5, travel = s.height() - 19.0;
-    for (int i = 0; i <= 10; ++i) {
-        const qreal y = top + travel * i / 10.0;
-        const bool major = i % 5 == 0;
-        const qreal len = major ? 9 : 6;
-        const qreal x0 = ticksRight ? cx + 6 : cx - 6 - len;
-        p.setPen(QPen(QColor(210, 210, 210, major ? 170 : 100), 1));
-        p.drawLine(QPointF(x0, y), QPointF(x0 + len, y));
-    }
+    verticalGroove(p, s, {9.5, s.height() - 19.0, 10, 5, !ticksRight, ticksRight});
 }
 
 // ---- meters and lamps ------------------------------------------------------
