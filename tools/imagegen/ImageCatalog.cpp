@@ -1,6 +1,7 @@
 #include "ImageCatalog.h"
 
 #include "ControlImages.h"
+#include "DialogImages.h"
 #include "MainImages.h"
 #include "PresetImages.h"
 
@@ -14,6 +15,7 @@ std::vector<ImageEntry> build()
     MainImages::append(out);
     PresetImages::append(out);
     ControlImages::append(out);
+    DialogImages::append(out);
     return out;
 }
 
