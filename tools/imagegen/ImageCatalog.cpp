@@ -3,6 +3,7 @@
 #include "ControlImages.h"
 #include "DialogImages.h"
 #include "MainImages.h"
+#include "PageImages.h"
 #include "PresetImages.h"
 
 #include <QPainter>
@@ -16,6 +17,7 @@ std::vector<ImageEntry> build()
     PresetImages::append(out);
     ControlImages::append(out);
     DialogImages::append(out);
+    PageImages::append(out);
     return out;
 }
 
