@@ -2,6 +2,7 @@
 
 #include "ControlImages.h"
 #include "DialogImages.h"
+#include "InputPageImages.h"
 #include "MainImages.h"
 #include "PageImages.h"
 #include "PresetImages.h"
@@ -18,6 +19,7 @@ std::vector<ImageEntry> build()
     ControlImages::append(out);
     DialogImages::append(out);
     PageImages::append(out);
+    InputPageImages::append(out);
     return out;
 }
 
