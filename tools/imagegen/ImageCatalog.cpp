@@ -2,6 +2,7 @@
 
 #include "ControlImages.h"
 #include "DialogImages.h"
+#include "EqPageImages.h"
 #include "InputPageImages.h"
 #include "MainImages.h"
 #include "PageImages.h"
@@ -20,6 +21,7 @@ std::vector<ImageEntry> build()
     DialogImages::append(out);
     PageImages::append(out);
     InputPageImages::append(out);
+    EqPageImages::append(out);
     return out;
 }
 
