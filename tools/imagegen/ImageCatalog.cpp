@@ -3,6 +3,7 @@
 #include "ControlImages.h"
 #include "DialogImages.h"
 #include "EqPageImages.h"
+#include "GraphImages.h"
 #include "InputPageImages.h"
 #include "MainImages.h"
 #include "PageImages.h"
@@ -22,6 +23,7 @@ std::vector<ImageEntry> build()
     PageImages::append(out);
     InputPageImages::append(out);
     EqPageImages::append(out);
+    GraphImages::append(out);
     return out;
 }
 
