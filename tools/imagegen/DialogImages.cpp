@@ -22,7 +22,7 @@ void connectBackground(QPainter &p, const QSize &s)
 // and of the Sweep button below it (20, 110).
 void modeFrame(QPainter &p, const QSize &s)
 {
-    panel(p, QRectF(0, 0, s.width(), s.height()), 5);
+    framePanel(p, s);
     rule(p, QLineF(8, 21.5, s.width() - 8, 21.5), QColor(0, 0, 0, 150), QColor(255, 255, 255, 26));
     rule(p, QLineF(8, 99.5, s.width() - 8, 99.5), QColor(0, 0, 0, 150), QColor(255, 255, 255, 26));
 }

@@ -55,6 +55,11 @@ void panel(QPainter &p, const QRectF &r, qreal radius)
     p.drawPath(rounded(r.adjusted(1.5, 1.5, -1.5, -1.5), qMax<qreal>(0, radius - 1)));
 }
 
+void framePanel(QPainter &p, const QSize &s)
+{
+    panel(p, QRectF(0, 0, s.width(), s.height()), 5);
+}
+
 void well(QPainter &p, const QRectF &r, qreal radius)
 {
     p.setPen(Qt::NoPen);
@@ -157,6 +162,18 @@ void displayGlass(QPainter &p, const QSize &s)
     p.fillRect(QRect(QPoint(0, 0), s), sheen);
     p.setPen(QColor(0, 0, 0, 200));
     p.drawLine(QPointF(0, 0.5), QPointF(s.width(), 0.5));
+}
+
+void glassWell(QPainter &p, const QRectF &r, qreal radius)
+{
+    well(p, r, radius);
+    QLinearGradient sheen(r.topLeft(), r.bottomLeft());
+    sheen.setColorAt(0.0, QColor(255, 255, 255, 18));
+    sheen.setColorAt(0.5, QColor(255, 255, 255, 5));
+    sheen.setColorAt(0.5, QColor(0, 0, 0, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(sheen);
+    p.drawRoundedRect(r.adjusted(1, 1, 0, 0), radius, radius);
 }
 
 void lightButton(QPainter &p, const QRectF &r, qreal radius, Look look)

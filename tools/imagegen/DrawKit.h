@@ -29,6 +29,9 @@ inline const QColor red{226, 40, 30};
 // A raised panel: soft vertical gradient, thin light rim, dark outer line.
 void panel(QPainter &p, const QRectF &r, qreal radius);
 
+// A raised panel over the whole canvas, as the framed panels of the windows.
+void framePanel(QPainter &p, const QSize &s);
+
 // A recessed area: dark fill, dark upper-left edge, faint lower-right light.
 void well(QPainter &p, const QRectF &r, qreal radius);
 
@@ -67,6 +70,10 @@ void windowSurface(QPainter &p, const QSize &s);
 // A dark display glass with a faint sheen on its upper half, behind the green
 // text of the value and name editors.
 void displayGlass(QPainter &p, const QSize &s);
+
+// A recessed glass for light text or symbols: a well with a faint sheen on
+// its upper half.
+void glassWell(QPainter &p, const QRectF &r, qreal radius);
 
 // The looks of a button image: as it rests, under the mouse, pushed in.
 enum class Look { Normal, Hover, Pressed };
@@ -117,7 +124,7 @@ void brushed(QPainter &p, const QRectF &r, int alpha);
 // Colour mixed between two colours, t = 0 gives `a`, t = 1 gives `b`.
 QColor mix(const QColor &a, const QColor &b, qreal t);
 
-// The bold sans font the images use for their digits.
+// The bold sans font of Latin text and digits inside images.
 QFont labelFont(int pixelSize);
 
 // The font of Chinese captions inside images.

@@ -9,15 +9,6 @@ using namespace DrawKit;
 
 namespace {
 
-// The band panel of both EQ pages (853 x 269). The crossover page frames its
-// panels with it too; their sizes are its own, so it shows them cut or, as a
-// border image, stretched, and the panel keeps no inner marks that would go
-// astray either way.
-void bandPanel(QPainter &p, const QSize &s)
-{
-    panel(p, QRectF(0, 0, s.width(), s.height()), 5);
-}
-
 // A vertical separator between band columns: a dark and a light line that
 // fade out towards both ends.
 void separator(QPainter &p, const QSize &s)
@@ -87,7 +78,11 @@ void addBandControls(std::vector<ImageEntry> &out)
 
 void EqPageImages::append(std::vector<ImageEntry> &out)
 {
-    out.push_back({"background/Image/kuang.png", {853, 269}, bandPanel});
+    // The band panel of both EQ pages (853 x 269). The crossover page frames
+    // its panels with it too; their sizes are its own, so it shows them cut
+    // or, as a border image, stretched, and the panel keeps no inner marks
+    // that would go astray either way.
+    out.push_back({"background/Image/kuang.png", {853, 269}, framePanel});
     addKeys(out);
     addBandControls(out);
 }

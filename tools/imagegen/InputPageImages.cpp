@@ -2,7 +2,6 @@
 
 #include "DrawKit.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 
 using namespace DrawKit;
@@ -16,12 +15,6 @@ namespace {
 void inputBackground(QPainter &p, const QSize &s)
 {
     headedSurface(p, s, 44);
-}
-
-// The body below the heading band, 8 pixels in from the window's edges.
-void bodyPanel(QPainter &p, const QSize &s)
-{
-    panel(p, QRectF(0, 0, s.width(), s.height()), 5);
 }
 
 // ---- input-mode pictures ---------------------------------------------------
@@ -43,18 +36,6 @@ struct ModePicture {
 constexpr qreal leftX = 15.5, rightX = 34.5, middleX = 25.0;
 constexpr qreal jackY = 23.0, nodeY = 33.0, outputTop = 45.0;
 const QColor signal(118, 214, 0);
-
-void pictureFrame(QPainter &p, const QSize &s)
-{
-    const QRectF glass(0, 0, s.width() - 1, s.height() - 1);
-    well(p, glass, 3);
-    QLinearGradient sheen(0, 0, 0, s.height());
-    sheen.setColorAt(0.0, QColor(255, 255, 255, 20));
-    sheen.setColorAt(1.0, QColor(255, 255, 255, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(sheen);
-    p.drawRoundedRect(glass.adjusted(1, 1, 0, 0), 3, 3);
-}
 
 void title(QPainter &p, const QSize &s, const ModePicture &m)
 {
@@ -150,7 +131,7 @@ void routes(QPainter &p, Route route)
 
 void modePicture(QPainter &p, const QSize &s, const ModePicture &m)
 {
-    pictureFrame(p, s);
+    glassWell(p, QRectF(0, 0, s.width() - 1, s.height() - 1), 3);
     title(p, s, m);
     if (m.route == Route::Y) {
         jack(p, QPointF(middleX, jackY));
@@ -188,7 +169,8 @@ void InputPageImages::append(std::vector<ImageEntry> &out)
 {
     out.insert(out.end(), {
         {"background/Image/backgroup_PIS.png", {631, 253}, inputBackground},
-        {"background/Image/kuang_PIS.png", {615, 201}, bodyPanel},
+        // The body below the heading band, 8 pixels in from the window's edges.
+        {"background/Image/kuang_PIS.png", {615, 201}, framePanel},
     });
     addModePictures(out);
 }

@@ -21,7 +21,7 @@ void windowBackground(QPainter &p, const QSize &s)
 
 void topBar(QPainter &p, const QSize &s)
 {
-    panel(p, QRectF(0, 0, s.width(), s.height()), 5);
+    framePanel(p, s);
     // Bezel around the preset-name display (label_progname at 210, 25, 331 x 21).
     well(p, QRectF(207, 22, 337, 27), 3);
 }
@@ -30,7 +30,7 @@ void topBar(QPainter &p, const QSize &s)
 // bezels of the status and tip lines. Strips 3 and 4 sit one row lower.
 void channelStrips(QPainter &p, const QSize &s, int dy)
 {
-    panel(p, QRectF(0, 0, s.width(), s.height()), 5);
+    framePanel(p, s);
     well(p, QRectF(146, 22 + dy, 47, 119), 2);
     well(p, QRectF(220, 22 + dy, 46, 119), 2);
     rule(p, QLineF(292.5, 8, 292.5, s.height() - 8), QColor(0, 0, 0, 190), QColor(255, 255, 255, 34));

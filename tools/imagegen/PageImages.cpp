@@ -12,23 +12,18 @@ namespace {
 const QColor ruleDark(0, 0, 0, 160);
 const QColor ruleLight(255, 255, 255, 28);
 
-void bodyPanel(QPainter &p, const QSize &s)
-{
-    panel(p, QRectF(0, 0, s.width(), s.height()), 5);
-}
-
 // The body of the delay and limiter pages: two channel groups side by side,
 // 168 wide each, with a groove between them.
 void pairPanel(QPainter &p, const QSize &s)
 {
-    bodyPanel(p, s);
+    framePanel(p, s);
     rule(p, QLineF(167.5, 10, 167.5, s.height() - 10), ruleDark, ruleLight);
 }
 
 // The protection page's body: voltage on the left, temperature from x 321.
 void protectionPanel(QPainter &p, const QSize &s)
 {
-    bodyPanel(p, s);
+    framePanel(p, s);
     rule(p, QLineF(320.5, 10, 320.5, s.height() - 10), ruleDark, ruleLight);
 }
 
@@ -36,7 +31,7 @@ void protectionPanel(QPainter &p, const QSize &s)
 // the Apply button below the note, from y 140.
 void outputModePanel(QPainter &p, const QSize &s)
 {
-    bodyPanel(p, s);
+    framePanel(p, s);
     rule(p, QLineF(8, 27.5, s.width() - 8, 27.5), ruleDark, ruleLight);
     rule(p, QLineF(8, 134.5, s.width() - 8, 134.5), ruleDark, ruleLight);
 }
@@ -46,7 +41,7 @@ void outputModePanel(QPainter &p, const QSize &s)
 // (150, 60, 101 x 21).
 void loadPanel(QPainter &p, const QSize &s)
 {
-    bodyPanel(p, s);
+    framePanel(p, s);
     rule(p, QLineF(8, 50.5, s.width() - 8, 50.5), ruleDark, ruleLight);
     well(p, QRectF(147, 57, 107, 27), 3);
 }
@@ -55,15 +50,7 @@ void loadPanel(QPainter &p, const QSize &s)
 // with a green line under it.
 void captionPlate(QPainter &p, const QSize &s)
 {
-    const QRectF glass(0, 0, s.width() - 1, s.height() - 1);
-    well(p, glass, 3);
-    QLinearGradient sheen(0, 0, 0, s.height());
-    sheen.setColorAt(0.0, QColor(255, 255, 255, 18));
-    sheen.setColorAt(0.5, QColor(255, 255, 255, 5));
-    sheen.setColorAt(0.5, QColor(0, 0, 0, 0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(sheen);
-    p.drawRoundedRect(glass.adjusted(1, 1, 0, 0), 3, 3);
+    glassWell(p, QRectF(0, 0, s.width() - 1, s.height() - 1), 3);
     QLinearGradient line(10, 0, s.width() - 10, 0);
     line.setColorAt(0.0, QColor(118, 214, 0, 0));
     line.setColorAt(0.5, QColor(118, 214, 0, 170));
