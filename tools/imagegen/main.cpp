@@ -42,9 +42,14 @@ bool parse(const QStringList &args, Options &o)
 bool sameSetAsCatalog(const QStringList &paths)
 {
     QSet<QString> known;
-    for (const ImageEntry &entry : ImageCatalog::all())
-        known.insert(entry.path);
     bool ok = true;
+    for (const ImageEntry &entry : ImageCatalog::all()) {
+        if (known.contains(entry.path)) {
+            std::fprintf(stderr, "dovan_imagegen: %s is drawn twice\n", qPrintable(entry.path));
+            ok = false;
+        }
+        known.insert(entry.path);
+    }
     for (const QString &path : paths) {
         if (!known.remove(path)) {
             std::fprintf(stderr, "dovan_imagegen: no drawing for %s\n", qPrintable(path));
