@@ -27,7 +27,7 @@
 namespace {
 
 // The amplifier of the harness, made to stop answering impedance requests
-// from one step on.
+// from one step on, or load-status requests.
 class FadingAmp : public AmpBehaviour {
 public:
     explicit FadingAmp(AmpBehaviour& whole) : whole(whole) {}
@@ -35,7 +35,7 @@ public:
     {
         const int step = payload.size() < 2 ? 0 : uint8_t(payload[0]) | uint8_t(payload[1]) << 8;
         const int from = silentFrom.load();
-        if (cmd == 0xA3 && from > 0 && step >= from) {
+        if ((cmd == 0xA3 && from > 0 && step >= from) || (cmd == 0xA2 && statusSilent.load())) {
             Answer none;
             none.silent = true;
             return none;
@@ -43,6 +43,7 @@ public:
         return whole.answer(cmd, payload);
     }
     std::atomic<int> silentFrom{0};
+    std::atomic<bool> statusSilent{false};
 
 private:
     AmpBehaviour& whole;
@@ -180,6 +181,7 @@ private slots:
     {
         harness->goOnline();
         fading->silentFrom = 0;
+        fading->statusSilent = false;
         paces.clear();
         answeredAtPause.clear();
         pace(0);
@@ -295,6 +297,21 @@ private slots:
         QVERIFY(closer.text.contains(QStringLiteral("incomplete")));
         QVERIFY(closer.text.contains(QStringLiteral(" 65 ")));
         QCOMPARE(closer.text.contains(QStringLiteral("reference")), record);
+    }
+
+    // A whole sweep whose load status is not answered keeps its curve (and,
+    // recording, its reference) and says that the status is not the new one.
+    void unansweredStatusIsSaid()
+    {
+        fading->statusSilent = true;
+        MessageBoxCloser closer;
+        runSweepFrom(page->btn_RecordEnable);
+        QVERIFY(lastOutcome.complete());
+        QVERIFY(!lastOutcome.statusAnswered);
+        QCOMPARE(dev->getSweepRunning(), uint8_t(0));
+        QCOMPARE(dev->getWaveValue(1, 361), uint16_t(storedAt(LoadSweep::lastStep)));
+        QTRY_COMPARE(closer.shown, 1);
+        QVERIFY(closer.text.contains(QStringLiteral("load status")));
     }
 
     // The value-to-row table of the plot, on the image's pixels: a flat
