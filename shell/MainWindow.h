@@ -9,6 +9,7 @@
 #include <memory>
 
 class ConnectProgress;
+class FormLoad;
 class FormProg;
 class PageOpener;
 class QLabel;
@@ -124,7 +125,7 @@ private:
     QWidget* formOutEQ = nullptr;
     QWidget* formDelay = nullptr;
     QWidget* formLimiterSet = nullptr;
-    QWidget* formLoad = nullptr;
+    FormLoad* formLoad = nullptr;
     FormProg* formProg = nullptr;
     QWidget* formAmp = nullptr;
     QWidget* formConnectmode = nullptr;

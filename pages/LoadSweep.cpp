@@ -1,0 +1,149 @@
+#include "LoadSweep.h"
+
+#include "CTOPRZM7.h"
+#include "IDEVICE.h"
+#include "LoadLog.h"
+
+#include <QTimer>
+#include <algorithm>
+
+LoadSweep::LoadSweep(QObject* parent)
+    : QObject(parent), pauseTimer(new QTimer(this)), pollTimer(new QTimer(this))
+{
+    pauseTimer->setSingleShot(true);
+    pauseTimer->setTimerType(Qt::PreciseTimer);
+    connect(pauseTimer, &QTimer::timeout, this, &LoadSweep::paused);
+    // The reply handler clears waitReply on the protocol thread and raises
+    // no refresh for these requests, so the answer is polled for.
+    pollTimer->setInterval(1);
+    pollTimer->setTimerType(Qt::PreciseTimer);
+    connect(pollTimer, &QTimer::timeout, this, &LoadSweep::poll);
+}
+
+LoadSweep::~LoadSweep()
+{
+    if (running() && g_top && g_top->device)
+        g_top->device->setSweepRunning(0);
+}
+
+void LoadSweep::setPacing(Pacing p)
+{
+    pacing = std::move(p);
+}
+
+int LoadSweep::storedPoints(int ampIndex) const
+{
+    return (ampIndex >= 0 && ampIndex < 4) ? stored[ampIndex] : 0;
+}
+
+bool LoadSweep::start(int ampIndex, bool record)
+{
+    if (running() || ampIndex < 0 || ampIndex > 3)
+        return false;
+    result = Outcome();
+    result.ampIndex = ampIndex;
+    result.record = record;
+    step = firstStep;
+    // The curve is swept anew: nothing of an earlier sweep stays behind the
+    // points this one answers.
+    std::fill(std::begin(g_top->waveCurve[ampIndex]), std::end(g_top->waveCurve[ampIndex]), 0u);
+    stored[ampIndex] = 0;
+    g_top->device->setSweepRunning(1);
+    pause(leadMs, &LoadSweep::request);
+    return true;
+}
+
+void LoadSweep::pause(int nominalMs, void (LoadSweep::*then)())
+{
+    phase = Phase::Pausing;
+    afterPause = then;
+    pauseTimer->start(std::max(0, pacing ? pacing(nominalMs) : nominalMs));
+}
+
+void LoadSweep::paused()
+{
+    if (afterPause)
+        (this->*afterPause)();
+}
+
+void LoadSweep::await(Phase waitingFor)
+{
+    phase = waitingFor;
+    waited.start();
+    pollTimer->start();
+}
+
+void LoadSweep::request()
+{
+    g_top->waitReply = 1;
+    g_top->device->readImpedance(uint16_t(step));
+    await(Phase::Step);
+}
+
+void LoadSweep::requestStatus()
+{
+    g_top->waitReply = 1;
+    g_top->device->readLoadStatus();
+    await(Phase::Status);
+}
+
+void LoadSweep::poll()
+{
+    const bool answered = !g_top->waitReply;
+    if (!answered && waited.elapsed() < answerLimitMs)
+        return;
+    pollTimer->stop();
+    if (phase == Phase::Step)
+        stepDone(answered);
+    else
+        finish(answered);
+}
+
+void LoadSweep::stepDone(bool answered)
+{
+    const int point = step - firstStep;
+    const int a = result.ampIndex;
+    if (answered) {
+        const uint32_t value = g_top->device->getImpedance();
+        g_top->waveCurve[a][point] = value;
+        result.answered = point + 1;
+        stored[a] = point + 1;
+        emit pointAnswered(point, value);
+        qCDebug(lcLoad) << "sweep step" << step << "point" << point << "value" << value << "after"
+                        << waited.elapsed() << "ms";
+    } else {
+        qCWarning(lcLoad) << "sweep step" << step << "unanswered; the sweep ends there";
+    }
+    const int gap = step <= lastSlowStep ? slowPauseMs : fastPauseMs;
+    if (answered && step < lastStep) {
+        ++step;
+        pause(gap, &LoadSweep::request);
+        return;
+    }
+    if (result.record && result.complete())
+        commitReference();
+    pause(gap, &LoadSweep::closing);
+}
+
+void LoadSweep::closing()
+{
+    pause(closingMs, &LoadSweep::requestStatus);
+}
+
+void LoadSweep::commitReference()
+{
+    const int a = result.ampIndex;
+    for (int i = 0; i < points; ++i)
+        g_top->device->setWaveValue(a, i, uint16_t(std::min<uint32_t>(g_top->waveCurve[a][i], 0xFFFF)));
+}
+
+void LoadSweep::finish(bool answered)
+{
+    if (!answered)
+        qCWarning(lcLoad) << "load status after the sweep unanswered";
+    result.statusAnswered = answered;
+    phase = Phase::Idle;
+    afterPause = nullptr;
+    g_top->device->setSweepRunning(0);
+    emit finished(result);
+}
