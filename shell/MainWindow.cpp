@@ -3,6 +3,10 @@
 #include "ConnectProgress.h"
 #include "CTOPRZM7.h"
 #include "FocusGate.h"
+#include "FormAmp.h"
+#include "FormDelay.h"
+#include "FormLimiterSet.h"
+#include "FormOutputSet.h"
 #include "FormProg.h"
 #include "HelpLauncher.h"
 #include "IDEVICE.h"
@@ -67,7 +71,11 @@ MainWindow::~MainWindow()
 //   pageOpener->add(formDelay = new FormDelay, pageOpener->ampStrips("pushButton_Delay"), QSize(352, 301));
 void MainWindow::createWindows()
 {
+    pageOpener->add(formOutputSet = new FormOutputSet, pageOpener->pairButtons(QStringLiteral("pushButton_OutputSet_")));
+    pageOpener->add(formDelay = new FormDelay, pageOpener->ampStrips(QStringLiteral("pushButton_Delay")), QSize(352, 301));
+    pageOpener->add(formLimiterSet = new FormLimiterSet, pageOpener->ampStrips(QStringLiteral("pushButton_limiter")));
     formProg = new FormProg;
+    pageOpener->add(formAmp = new FormAmp, pageOpener->ampStrips(QStringLiteral("pushButton_AMP")), QSize(657, 290));
 }
 
 void MainWindow::collectStrips()
