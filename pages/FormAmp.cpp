@@ -70,15 +70,22 @@ void FormAmp::on_spx_thermalErrorlevel2_valueChanged(int value) { thermalLevelEd
 void FormAmp::on_btn_thermalEn1_clicked() { thermalEnableClicked(0); }
 void FormAmp::on_btn_thermalEn2_clicked() { thermalEnableClicked(1); }
 
+FormAmp::Thermal FormAmp::thermal(int second) const
+{
+    if (second)
+        return {spx_thermalActual2, spx_thermalErrorlevel2, btn_thermalEn2};
+    return {spx_thermalActual1, spx_thermalErrorlevel1, btn_thermalEn1};
+}
+
 void FormAmp::thermalLevelEdited(int second, int value)
 {
-    if (byUser(second ? spx_thermalErrorlevel2 : spx_thermalErrorlevel1))
+    if (byUser(thermal(second).level))
         thermalLevel.edit(pairFirst() + second, value);
 }
 
 void FormAmp::thermalEnableClicked(int second)
 {
-    QPushButton* button = second ? btn_thermalEn2 : btn_thermalEn1;
+    QPushButton* button = thermal(second).enable;
     if (byUser(button))
         thermalEnable.edit(pairFirst() + second, button->isChecked() ? 1 : 0);
 }
@@ -112,10 +119,10 @@ void FormAmp::loadThermal(int second)
 {
     IDEVICE* dev = g_top->device;
     const int ch = pairFirst() + second;
-    (second ? spx_thermalActual2 : spx_thermalActual1)->setValue(dev->getThermalActual(ch));
-    (second ? spx_thermalErrorlevel2 : spx_thermalErrorlevel1)
-        ->setValue(thermalLevel.shown(ch, dev->getThermalErrorLevel(ch - 4)));
-    (second ? btn_thermalEn2 : btn_thermalEn1)->setChecked(thermalEnable.shown(ch, dev->getThermalEnable(ch - 4)) != 0);
+    const Thermal t = thermal(second);
+    t.actual->setValue(dev->getThermalActual(ch));
+    t.level->setValue(thermalLevel.shown(ch, dev->getThermalErrorLevel(ch - 4)));
+    t.enable->setChecked(thermalEnable.shown(ch, dev->getThermalEnable(ch - 4)) != 0);
 }
 
 void FormAmp::sendParams(PendingEdits& edits, uint8_t id, uint8_t width,
@@ -161,8 +168,8 @@ void FormAmp::refreshMeasured()
         dev->setTemperature(k, dev->getThermalActual(4 + k));
     spx_apmElectricActual->setValue(dev->getElectricCurrent(4));
     spx_apmvoltActual1->setValue(dev->getLineVoltage(4));
-    spx_thermalActual1->setValue(dev->getThermalActual(pairFirst()));
-    spx_thermalActual2->setValue(dev->getThermalActual(pairFirst() + 1));
+    for (int second = 0; second < 2; ++second)
+        thermal(second).actual->setValue(dev->getThermalActual(pairFirst() + second));
 }
 
 void FormAmp::applyLanguage()

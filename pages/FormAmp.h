@@ -51,6 +51,13 @@ protected:
     void sendPass() override;
 
 private:
+    // The thermal widgets of one channel of the pair (0 channel A, 1 B).
+    struct Thermal {
+        QSpinBox* actual;
+        QSpinBox* level;
+        QPushButton* enable;
+    };
+    Thermal thermal(int second) const;
     void limitEdited(QSpinBox* box, int value, int bounded, PendingEdits& edits, uint16_t& held);
     void reportClicked(QPushButton* button, PendingEdits& edits, uint16_t& held);
     void thermalLevelEdited(int second, int value);
