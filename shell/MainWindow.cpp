@@ -4,6 +4,10 @@
 #include "CTOPRZM7.h"
 #include "FocusGate.h"
 #include "FormLoad.h"
+#include "FormAmp.h"
+#include "FormDelay.h"
+#include "FormLimiterSet.h"
+#include "FormOutputSet.h"
 #include "FormProg.h"
 #include "HelpLauncher.h"
 #include "IDEVICE.h"
@@ -68,8 +72,12 @@ MainWindow::~MainWindow()
 //   pageOpener->add(formDelay = new FormDelay, pageOpener->ampStrips("pushButton_Delay"), QSize(352, 301));
 void MainWindow::createWindows()
 {
-    pageOpener->add(formLoad = new FormLoad, pageOpener->ampStrips("pushButton_Load"));
+    pageOpener->add(formOutputSet = new FormOutputSet, pageOpener->pairButtons(QStringLiteral("pushButton_OutputSet_")));
+    pageOpener->add(formDelay = new FormDelay, pageOpener->ampStrips(QStringLiteral("pushButton_Delay")), QSize(352, 301));
+    pageOpener->add(formLimiterSet = new FormLimiterSet, pageOpener->ampStrips(QStringLiteral("pushButton_limiter")));
+    pageOpener->add(formLoad = new FormLoad, pageOpener->ampStrips(QStringLiteral("pushButton_Load")));
     formProg = new FormProg;
+    pageOpener->add(formAmp = new FormAmp, pageOpener->ampStrips(QStringLiteral("pushButton_AMP")), QSize(657, 290));
 }
 
 void MainWindow::collectStrips()

@@ -10,6 +10,10 @@
 
 class ConnectProgress;
 class FormLoad;
+class FormAmp;
+class FormDelay;
+class FormLimiterSet;
+class FormOutputSet;
 class FormProg;
 class PageOpener;
 class QLabel;
@@ -119,15 +123,15 @@ private:
     int meterTick = 0;
     // Windows not built yet are null; each joins in createWindows().
     QWidget* formInputSet = nullptr;
-    QWidget* formOutputSet = nullptr;
+    FormOutputSet* formOutputSet = nullptr;
     QWidget* formInputEQset = nullptr;
     QWidget* formXover = nullptr;
     QWidget* formOutEQ = nullptr;
-    QWidget* formDelay = nullptr;
-    QWidget* formLimiterSet = nullptr;
+    FormDelay* formDelay = nullptr;
+    FormLimiterSet* formLimiterSet = nullptr;
     FormLoad* formLoad = nullptr;
     FormProg* formProg = nullptr;
-    QWidget* formAmp = nullptr;
+    FormAmp* formAmp = nullptr;
     QWidget* formConnectmode = nullptr;
     QWidget* formLock = nullptr;
     QWidget* formAbout = nullptr;

@@ -23,11 +23,19 @@ class TestMainWindow : public QObject {
 private:
     std::unique_ptr<ShellHarness> harness;
     MainWindow* w = nullptr;
-    QWidget ampPage, inputPage, pairPage;
+    QWidget inputPage;
     RecordingDisplay recorder;
 
     bool twoChannel() const { return Edition::deviceType == 0xC2; }
     template <class T> T* child(const char* name) { return w->findChild<T*>(QString::fromLatin1(name)); }
+    // One of the windows the main window made, by object name.
+    static QWidget* topLevel(const QString& name)
+    {
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t->objectName() == name)
+                return t;
+        return nullptr;
+    }
     QString settingsText() const
     {
         QFile f(QStringLiteral("setting.ini"));
@@ -39,9 +47,7 @@ private slots:
     {
         harness = std::make_unique<ShellHarness>();
         w = harness->window();
-        w->pages().add(&ampPage, w->pages().ampStrips(QStringLiteral("pushButton_Delay")), QSize(352, 301));
         w->pages().add(&inputPage, w->pages().inputStrips(QStringLiteral("pushButton_EQ_")));
-        w->pages().add(&pairPage, w->pages().pairButtons(QStringLiteral("pushButton_OutputSet_")));
         g_top->device->attachWidget(&recorder);
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w));
@@ -107,12 +113,14 @@ private slots:
         QTest::addColumn<int>("channel");
         QTest::addColumn<int>("pair");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("delay strip 1") << "pushButton_Delay1" << "amp" << 4 << 0 << QSize(352, 301);
-        QTest::newRow("delay strip 2") << "pushButton_Delay2" << "amp" << 5 << 0 << QSize(352, 301);
-        QTest::newRow("delay strip 4") << "pushButton_Delay4" << "amp" << 7 << 1 << QSize(352, 301);
+        QTest::newRow("delay strip 1") << "pushButton_Delay1" << "FormDelay" << 4 << 0 << QSize(352, 301);
+        QTest::newRow("delay strip 2") << "pushButton_Delay2" << "FormDelay" << 5 << 0 << QSize(352, 301);
+        QTest::newRow("delay strip 4") << "pushButton_Delay4" << "FormDelay" << 7 << 1 << QSize(352, 301);
+        QTest::newRow("limiter strip 2") << "pushButton_limiter2" << "FormLimiterSet" << 5 << 0 << QSize(352, 301);
+        QTest::newRow("protection strip 3") << "pushButton_AMP3" << "FormAmp" << 6 << 1 << QSize(657, 290);
         QTest::newRow("input EQ strip 3") << "pushButton_EQ_3" << "input" << 2 << 1 << QSize();
-        QTest::newRow("output mode 1-2") << "pushButton_OutputSet_1" << "pair" << 0 << 0 << QSize();
-        QTest::newRow("output mode 3-4") << "pushButton_OutputSet_2" << "pair" << 2 << 1 << QSize();
+        QTest::newRow("output mode 1-2") << "pushButton_OutputSet_1" << "FormOutputSet" << 0 << 0 << QSize();
+        QTest::newRow("output mode 3-4") << "pushButton_OutputSet_2" << "FormOutputSet" << 2 << 1 << QSize();
     }
 
     void pageButtonOpensPage()
@@ -125,7 +133,8 @@ private slots:
         auto* b = w->findChild<QPushButton*>(button);
         if (!b->isVisibleTo(w))
             QSKIP("strips 3 and 4 are not shown in this edition");
-        QWidget* target = page == "amp" ? &ampPage : page == "input" ? &inputPage : &pairPage;
+        QWidget* target = page == "input" ? &inputPage : topLevel(page);
+        QVERIFY(target);
         target->resize(100, 80);
         g_top->device->setCurChannel(99);
         g_top->channelPair = 9;
@@ -212,12 +221,13 @@ private slots:
         QFETCH(int, amp);
         QFETCH(int, thermal);
         QFETCH(bool, lit);
+        // measured temperatures, which reach the lamps through the protection page
         for (int k = 0; k < 4; ++k)
-            g_top->device->setTemperature(k, 90);
+            g_top->device->setThermalActual(4 + k, 90);
         auto lamp = [&](int k) { return w->findChild<QPushButton*>(QStringLiteral("Btn_Temp%1").arg(k + 1)); };
         for (int k = 0; k < 4; ++k)
             QTRY_VERIFY(lamp(k)->isChecked());
-        g_top->device->setTemperature(amp, uint32_t(thermal));
+        g_top->device->setThermalActual(4 + amp, uint8_t(thermal));
         QTRY_COMPARE(lamp(amp)->isChecked(), lit);
         QTest::qWait(700);   // a whole poll period: the others keep their state
         QCOMPARE(lamp(amp)->isChecked(), lit);
@@ -225,7 +235,7 @@ private slots:
             if (k != amp)
                 QVERIFY(lamp(k)->isChecked());
         for (int k = 0; k < 4; ++k)
-            g_top->device->setTemperature(k, 0);
+            g_top->device->setThermalActual(4 + k, 0);
     }
 
     void focusGateOnGains()
