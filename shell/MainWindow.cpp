@@ -3,6 +3,7 @@
 #include "ConnectProgress.h"
 #include "CTOPRZM7.h"
 #include "FocusGate.h"
+#include "FormInputSet.h"
 #include "FormProg.h"
 #include "HelpLauncher.h"
 #include "IDEVICE.h"
@@ -67,6 +68,7 @@ MainWindow::~MainWindow()
 //   pageOpener->add(formDelay = new FormDelay, pageOpener->ampStrips("pushButton_Delay"), QSize(352, 301));
 void MainWindow::createWindows()
 {
+    pageOpener->add(formInputSet = new FormInputSet, pageOpener->ampStrips("pushButton_InputSet_"));
     formProg = new FormProg;
 }
 

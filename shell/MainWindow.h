@@ -9,6 +9,7 @@
 #include <memory>
 
 class ConnectProgress;
+class FormInputSet;
 class FormProg;
 class PageOpener;
 class QLabel;
@@ -117,7 +118,7 @@ private:
 
     int meterTick = 0;
     // Windows not built yet are null; each joins in createWindows().
-    QWidget* formInputSet = nullptr;
+    FormInputSet* formInputSet = nullptr;
     QWidget* formOutputSet = nullptr;
     QWidget* formInputEQset = nullptr;
     QWidget* formXover = nullptr;
