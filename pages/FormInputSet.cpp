@@ -100,6 +100,8 @@ FormInputSet::FormInputSet()
         revertUntakenTyping(box);
     progressBar->hide();
     sweepTimer.setInterval(kSweepStepMs);
+    // a coarse timer may stretch each step by up to 5 %, the sweep with it
+    sweepTimer.setTimerType(Qt::PreciseTimer);
     connect(&sweepTimer, &QTimer::timeout, this, &FormInputSet::countProcess);
     attach();
     loadValues();
