@@ -59,6 +59,16 @@ void sendBytes(int ch, uint8_t id, std::initializer_list<uint8_t> bytes)
     g_top->device->sendParam(uint8_t(ch), id, bytes.begin(), uint8_t(bytes.size()));
 }
 
+// A generator value owed a send: stored for every amplifier channel, sent
+// as one byte (its low byte) to the channel it was edited for.
+template <class T> void sendStored(PendingEdits& edits, void (IDEVICE::*set)(int, T), uint8_t id)
+{
+    edits.sendEach([set, id](int ch, int, int v) {
+        storeForAll(set, v);
+        sendBytes(ch, id, {uint8_t(v & 0xFF)});
+    });
+}
+
 const Caption kCaptions[] = {
     {"FormInputSet", "Input Setting", "输入设置"},
     {"label_5", "Input Setting", "输入设置"},
@@ -388,26 +398,11 @@ void FormInputSet::sendPass()
 
 void FormInputSet::sendGenerator()
 {
-    whiteGainEdits.sendEach([](int ch, int, int v) {
-        storeForAll(&IDEVICE::setWhiteNoiseGain, v);
-        sendBytes(ch, param_white_gain, {uint8_t(v)});
-    });
-    whiteEnableEdits.sendEach([](int ch, int, int v) {
-        storeForAll(&IDEVICE::setWhiteNoiseEnable, v);
-        sendBytes(ch, param_white_enable, {uint8_t(v)});
-    });
-    pinkGainEdits.sendEach([](int ch, int, int v) {
-        storeForAll(&IDEVICE::setPinkNoiseGain, v);
-        sendBytes(ch, param_pink_gain, {uint8_t(v)});
-    });
-    pinkEnableEdits.sendEach([](int ch, int, int v) {
-        storeForAll(&IDEVICE::setPinkNoiseEnable, v);
-        sendBytes(ch, param_pink_enable, {uint8_t(v)});
-    });
-    sineGainEdits.sendEach([](int ch, int, int v) {
-        storeForAll(&IDEVICE::setSineGain, v);
-        sendBytes(ch, param_sine_gain, {uint8_t(v & 0xFF)});
-    });
+    sendStored(whiteGainEdits, &IDEVICE::setWhiteNoiseGain, param_white_gain);
+    sendStored(whiteEnableEdits, &IDEVICE::setWhiteNoiseEnable, param_white_enable);
+    sendStored(pinkGainEdits, &IDEVICE::setPinkNoiseGain, param_pink_gain);
+    sendStored(pinkEnableEdits, &IDEVICE::setPinkNoiseEnable, param_pink_enable);
+    sendStored(sineGainEdits, &IDEVICE::setSineGain, param_sine_gain);
     sineSpeedEdits.sendEach([](int ch, int, int v) {
         storeForAll(&IDEVICE::setSineSpeed, v);
         sendBytes(ch, param_sine_speed, {uint8_t(v & 0xFF), uint8_t((v >> 8) & 0xFF)});
