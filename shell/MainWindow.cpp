@@ -3,10 +3,11 @@
 #include "ConnectProgress.h"
 #include "CTOPRZM7.h"
 #include "FocusGate.h"
-#include "FormLoad.h"
 #include "FormAmp.h"
 #include "FormDelay.h"
+#include "FormInputSet.h"
 #include "FormLimiterSet.h"
+#include "FormLoad.h"
 #include "FormOutputSet.h"
 #include "FormProg.h"
 #include "HelpLauncher.h"
@@ -72,6 +73,7 @@ MainWindow::~MainWindow()
 //   pageOpener->add(formDelay = new FormDelay, pageOpener->ampStrips("pushButton_Delay"), QSize(352, 301));
 void MainWindow::createWindows()
 {
+    pageOpener->add(formInputSet = new FormInputSet, pageOpener->ampStrips(QStringLiteral("pushButton_InputSet_")));
     pageOpener->add(formOutputSet = new FormOutputSet, pageOpener->pairButtons(QStringLiteral("pushButton_OutputSet_")));
     pageOpener->add(formDelay = new FormDelay, pageOpener->ampStrips(QStringLiteral("pushButton_Delay")), QSize(352, 301));
     pageOpener->add(formLimiterSet = new FormLimiterSet, pageOpener->ampStrips(QStringLiteral("pushButton_limiter")));

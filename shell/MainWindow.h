@@ -9,10 +9,11 @@
 #include <memory>
 
 class ConnectProgress;
-class FormLoad;
 class FormAmp;
 class FormDelay;
+class FormInputSet;
 class FormLimiterSet;
+class FormLoad;
 class FormOutputSet;
 class FormProg;
 class PageOpener;
@@ -122,7 +123,7 @@ private:
 
     int meterTick = 0;
     // Windows not built yet are null; each joins in createWindows().
-    QWidget* formInputSet = nullptr;
+    FormInputSet* formInputSet = nullptr;
     FormOutputSet* formOutputSet = nullptr;
     QWidget* formInputEQset = nullptr;
     QWidget* formXover = nullptr;
