@@ -213,7 +213,8 @@ private slots:
         watch.stop();
         QVERIFY(raised);
         QVERIFY(harness->waitIdle());
-        QVERIFY2(harness->commands().isEmpty(), "nothing is requested or read");
+        // the level poll may run once the model is online; the routine asks nothing
+        QVERIFY2(framesWithoutPoll().isEmpty(), "nothing is requested or read");
         QCOMPARE(w->currentStatusType(), typeBefore);
     }
 
