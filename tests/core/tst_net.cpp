@@ -2,6 +2,7 @@
 #include "AmpUdpLink.h"
 #include "CProtocol.h"
 #include "Edition.h"
+#include "FrameHex.h"
 #include "LinkTestSupport.h"
 #include "net_if.h"
 #include <QElapsedTimer>
@@ -28,6 +29,10 @@ private slots:
     void tailBeyondBufferRejected();
     void lateReplyNeverTakenForNext();
     void lateSplitReplyNeverSpoilsNext();
+    void replyInsideForeignFrameFails_data();
+    void replyInsideForeignFrameFails();
+    void secondPartWithHead_data();
+    void secondPartWithHead();
     void foreignAddressIsDropped();
     void gettersDoNotWaitForReply();
     void reopenDrainsWaitingDatagrams();
@@ -205,6 +210,69 @@ void tst_net::lateSplitReplyNeverSpoilsNext()
     auto lock = proto->lockExchange();
     QCOMPARE(net->Netread(buf, 0x20), int(reply.size()));
     QCOMPARE(QByteArray(reinterpret_cast<char*>(buf), int(reply.size())).toHex(), reply.toHex());
+}
+
+// Frames that are not the reply to the request, though bytes inside them
+// once made one.
+void tst_net::replyInsideForeignFrameFails_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("deviceAddress");
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::newRow("levels from device 2") << 0xA0 << 1 << frameHex("F4F5F6TT02A00801000001000000002CF1F2F3");
+    QTest::newRow("the other edition's type") << 0x05 << 5 << frameHex("F4F5F6OOTT050201424AF1F2F3");
+    QTest::newRow("address 00 inside") << 0x00 << 0 << frameHex("F4F5F6TT6E00010001F1F2F3");
+    QTest::newRow("a frame inside a broken one") << 0x20 << 5
+                                                 << frameHex("F4F5F6OO05200BF4F5F6TT05200025F1F2F300F1F2F3");
+}
+
+void tst_net::replyInsideForeignFrameFails()
+{
+    QFETCH(int, cmd);
+    QFETCH(int, deviceAddress);
+    QFETCH(QByteArray, datagram);
+    primePeer();
+    net->setDeviceAddress(uint8_t(deviceAddress));
+    udp->inject(datagram);
+    QTRY_VERIFY(net->waitReadable(0));
+    std::unique_ptr<packet_t> p(makePacket(uint8_t(cmd)));
+    auto lock = proto->lockExchange();
+    QVERIFY(!proto->NetrcvRpl(p.get()));
+    QCOMPARE(int(p->state), 0);
+    QCOMPARE(int(p->error), 1);
+}
+
+// A reply cut in two is joined; a second datagram that starts with the
+// reply head is a reply of its own.
+void tst_net::secondPartWithHead_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QByteArray>("frame");
+    const QByteArray levels = frameHex("F4F5F6TT01A00811223344556677880DF1F2F3");
+    const QByteArray three = frameHex("F4F5F6TT01A00300000024F1F2F3");
+    QTest::newRow("rest of the reply") << levels.left(7) << levels.mid(7) << levels;
+    QTest::newRow("a reply of its own") << frameHex("F4F5F6TT01A00C1020") << three << three;
+    QTest::newRow("another command's reply") << frameHex("F4F5F6TT01A00C1020") << frameHex("F4F5F6TT0120010022F1F2F3")
+                                             << QByteArray();
+}
+
+void tst_net::secondPartWithHead()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QByteArray, frame);
+    primePeer();
+    net->setDeviceAddress(1);
+    udp->inject(first);
+    udp->inject(second);
+    QTRY_VERIFY(net->waitReadable(0));
+    uint8_t buf[128];
+    auto lock = proto->lockExchange();
+    const int r = net->Netread(buf, 0xA0);
+    QCOMPARE(r, frame.isEmpty() ? -1 : int(frame.size()));
+    if (r > 0)
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(buf), r).toHex(), frame.toHex());
 }
 
 namespace {
