@@ -5,7 +5,7 @@ dovan_add_test(tst_localdevice SOURCES ${_m}/tst_localdevice.cpp LIBS dovan_mode
 dovan_add_test(tst_amptext SOURCES ${_m}/tst_amptext.cpp LIBS dovan_model LABELS asan)
 dovan_add_test(tst_progblock SOURCES ${_m}/tst_progblock.cpp LIBS dovan_model LABELS asan)
 dovan_add_test(tst_remotedevice SOURCES ${_m}/tst_remotedevice.cpp LIBS dovan_model LABELS asan)
-dovan_add_test(tst_replies SOURCES ${_m}/tst_replies.cpp LIBS dovan_model
+dovan_add_test(tst_replies SOURCES ${_m}/tst_replies.cpp ${_m}/StoreSnapshot.cpp LIBS dovan_model
   EDITIONS 4 2 LABELS asan tsan)
 dovan_add_test(tst_hub SOURCES ${_m}/tst_hub.cpp LIBS dovan_model dovan_emulator dovan_hidstub
   NETNS LABELS tsan TIMEOUT 60)
