@@ -70,16 +70,6 @@ const Field16 fields16[] = {
     {"electricCurrent", &IDEVICE::getElectricCurrent, &IDEVICE::setElectricCurrent},
 };
 
-template <typename T> QByteArray bytesOf(T v)
-{
-    return QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-QByteArray key(const char* name, int index)
-{
-    return QByteArray(name) + '.' + QByteArray::number(index);
-}
-
 void fillChannels(IDEVICE& d, uint8_t seed)
 {
     for (int ch = 0; ch < channels; ++ch) {
@@ -140,8 +130,10 @@ void fillPrograms(IDEVICE& d, uint8_t seed)
 }
 }
 
-StoreSnapshot::StoreSnapshot(IDEVICE& dev)
+void StoreSnapshot::take(IDEVICE& dev)
 {
+    entries.clear();
+    values.clear();
     takeChannels(dev);
     takeDevice(dev);
     takePrograms(dev);
@@ -154,14 +146,11 @@ void StoreSnapshot::fill(IDEVICE& dev, uint8_t seed)
     fillPrograms(dev, seed);
 }
 
-void StoreSnapshot::put(const QByteArray& name, const QByteArray& value)
+void StoreSnapshot::put(const char* name, int index, int sub, const void* value, int size)
 {
-    fields[name] = value;
-}
-
-template <typename T> void StoreSnapshot::put(const char* name, int index, T value)
-{
-    put(key(name, index), bytesOf(value));
+    entries.push_back({name, index, sub, int(values.size()), size});
+    const char* bytes = static_cast<const char*>(value);
+    values.insert(values.end(), bytes, bytes + size);
 }
 
 void StoreSnapshot::takeChannels(IDEVICE& d)
@@ -176,70 +165,92 @@ void StoreSnapshot::takeChannels(IDEVICE& d)
         put("loadAverage", ch, d.getLoadAverage(ch));
         for (int b = 0; b < bands; ++b) {
             const BandRecord r = d.getBandRecord(uint8_t(ch), uint8_t(b));
-            QByteArray v = bytesOf(r.frequency) + bytesOf(r.gain) + bytesOf(r.q) + bytesOf(r.typeFlags);
-            v += bytesOf(d.getBandEnable(ch, b)) + bytesOf(d.getBandType(ch, b)) + bytesOf(d.getBandQ(ch, b));
-            v += bytesOf(d.getBandGain(ch, b)) + bytesOf(d.getBandFreq(ch, b)) + bytesOf(d.getBandBypass(ch, b));
-            put(key("band", ch) + '.' + QByteArray::number(b), v);
+            const uint16_t v[] = {r.frequency, r.gain, r.q, r.typeFlags, d.getBandEnable(ch, b),
+                                  d.getBandType(ch, b), d.getBandQ(ch, b), d.getBandGain(ch, b),
+                                  d.getBandFreq(ch, b), d.getBandBypass(ch, b)};
+            put("band", ch, b, v, sizeof v);
         }
     }
 }
 
 void StoreSnapshot::takeDevice(IDEVICE& d)
 {
-    put("online", QByteArray(1, char(d.isOnline())));
-    put("panelLock", QByteArray(1, char(d.getPanelLock(0))));
-    put("curProgram", QByteArray(1, char(d.getCurProgram())));
-    QByteArray flags;
+    put("online", d.isOnline());
+    put("panelLock", d.getPanelLock(0));
+    put("curProgram", d.getCurProgram());
+    int8_t flags[32];
     for (int n = 0; n < 32; ++n)
-        flags += char(d.getDeviceFlag(n));
-    put("deviceFlags", flags);
-    const LevelRecord levels = d.getLevels();
-    put("levels", QByteArray(reinterpret_cast<const char*>(levels.value), sizeof levels.value));
-    put("impedance", bytesOf(d.getImpedance()));
+        flags[n] = int8_t(d.getDeviceFlag(n));
+    put("deviceFlags", -1, -1, flags, sizeof flags);
+    put("levels", d.getLevels());
+    put("impedance", d.getImpedance());
     for (int i = 0; i < 3; ++i) {
         put("netAddr", i, d.getNetAddr(i));
         put("netMode", i, d.getNetMode(i));
         put("netId", i, d.getNetId(i));
     }
-    put("reportEnable1", QByteArray(1, char(d.getReportEnable1())));
-    put("reportEnable2", QByteArray(1, char(d.getReportEnable2())));
-    put("selection", QByteArray(1, char(d.getCurChannel())) + char(d.getCurBand()));
-    put("machineType", QByteArray(1, char(d.getMachineType())));
-    put("devAddr", QByteArray(1, char(d.getDevAddr())));
-    put("sweep", QByteArray(1, char(d.getLoadRecord())) + char(d.getSweepRunning()));
+    put("reportEnable1", d.getReportEnable1());
+    put("reportEnable2", d.getReportEnable2());
+    const uint8_t selection[] = {d.getCurChannel(), d.getCurBand()};
+    put("selection", -1, -1, selection, sizeof selection);
+    put("machineType", d.getMachineType());
+    put("devAddr", d.getDevAddr());
+    const uint8_t sweep[] = {d.getLoadRecord(), d.getSweepRunning()};
+    put("sweep", -1, -1, sweep, sizeof sweep);
     for (int k = 0; k < amps; ++k) {
         put("temperature", k, d.getTemperature(k));
-        QByteArray curve;
+        uint16_t curve[curvePoints];
         for (int p = 0; p < curvePoints; ++p)
-            curve += bytesOf(d.getWaveValue(k, p));
-        put(key("curve", k), curve);
+            curve[p] = d.getWaveValue(k, p);
+        put("curve", k, -1, curve, sizeof curve);
     }
 }
 
 void StoreSnapshot::takePrograms(IDEVICE& d)
 {
-    put("infoProgram", QByteArray(1, char(d.getInfoProgram())));
+    put("infoProgram", d.getInfoProgram());
     for (int i = 0; i < programs; ++i) {
         put("progUsed", i, d.getProgUsed(i));
-        put(key("progName", i), QByteArray(d.getProgName(i), nameBytes));
+        put("progName", i, -1, d.getProgName(i), nameBytes);
     }
     for (int k = 0; k < amps; ++k) {
         for (int block = 1; block <= storedBlocks; ++block) {
-            QByteArray bytes;
+            uint8_t bytes[blockBytes];
             for (int i = 0; i < blockBytes; ++i)
-                bytes += char(d.getProgBlockByte(4 + k, block, i));
-            put(key("block", 4 + k) + '.' + QByteArray::number(block), bytes);
+                bytes[i] = d.getProgBlockByte(4 + k, block, i);
+            put("block", 4 + k, block, bytes, sizeof bytes);
         }
     }
+}
+
+const QStringList& StoreSnapshot::channelFields()
+{
+    static const QStringList names = [] {
+        QStringList n{"bandPassGain", "delay", "loadAverage"};
+        for (const Field8& f : fields8)
+            n << f.name;
+        for (const Field16& f : fields16)
+            n << f.name;
+        return n;
+    }();
+    return names;
 }
 
 QStringList StoreSnapshot::changed(const StoreSnapshot& other) const
 {
     QStringList out;
-    for (const auto& [name, value] : fields) {
-        const auto it = other.fields.find(name);
-        if (it == other.fields.end() || it->second != value)
-            out << QString::fromLatin1(name);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        const Entry& o = other.entries.at(i);
+        if (std::memcmp(values.data() + e.offset, other.values.data() + o.offset, size_t(e.size)) == 0)
+            continue;
+        QString name = QString::fromLatin1(e.name);
+        if (e.index >= 0)
+            name += '.' + QString::number(e.index);
+        if (e.sub >= 0)
+            name += '.' + QString::number(e.sub);
+        out << name;
     }
+    out.sort();
     return out;
 }

@@ -2,7 +2,7 @@
 #include <QByteArray>
 #include <QStringList>
 #include <cstdint>
-#include <map>
+#include <vector>
 
 class IDEVICE;
 
@@ -16,7 +16,11 @@ class IDEVICE;
 //   QCOMPARE(before.changed(StoreSnapshot(dev)), QStringList{"levels"});
 class StoreSnapshot {
 public:
-    explicit StoreSnapshot(IDEVICE& dev);
+    StoreSnapshot() = default;
+    explicit StoreSnapshot(IDEVICE& dev) { take(dev); }
+    // Reads the store again, reusing this snapshot's room (for loops that
+    // take many).
+    void take(IDEVICE& dev);
 
     // Writes a distinct value derived from `seed` into every field a reply
     // or a program block can set (not the online state, nor the selection
@@ -26,12 +30,28 @@ public:
     // Entries whose value differs in `other`, in name order.
     QStringList changed(const StoreSnapshot& other) const;
 
+    // Names of the fields every channel has (entry "name.channel").
+    static const QStringList& channelFields();
+
 private:
+    // One field: its name with up to two indexes (-1: none), and where its
+    // value stands in `values`. Every snapshot lists the same entries in the
+    // same order, so two compare entry by entry.
+    struct Entry {
+        const char* name;
+        int index;
+        int sub;
+        int offset;
+        int size;
+    };
+
     void takeChannels(IDEVICE& dev);
     void takeDevice(IDEVICE& dev);
     void takePrograms(IDEVICE& dev);
-    void put(const QByteArray& name, const QByteArray& value);
-    template <typename T> void put(const char* name, int index, T value);
+    void put(const char* name, int index, int sub, const void* value, int size);
+    template <typename T> void put(const char* name, int index, T value) { put(name, index, -1, &value, sizeof value); }
+    template <typename T> void put(const char* name, T value) { put(name, -1, -1, &value, sizeof value); }
 
-    std::map<QByteArray, QByteArray> fields;
+    std::vector<Entry> entries;
+    std::vector<char> values;
 };
