@@ -242,6 +242,29 @@ int net_if::joinSecond(uint8_t* buf, int have, QByteArray* own)
     return have + std::max(take, 0);
 }
 
+// The frame that starts with datagram `first`, joined with the next one
+// when it is cut in two: its length, or -1. A next datagram that is a reply
+// of its own comes back in `own`.
+int net_if::frameFrom(uint8_t* buf, const QByteArray& first, QByteArray* own, int waits)
+{
+    std::memset(buf, 0, frameMax);
+    std::memcpy(buf, first.constData(), size_t(std::min<qsizetype>(first.size(), frameMax)));
+    const int n = buf[6];
+    if (framed(buf)) {
+        qCDebug(lcNet) << "第一次正确:" << n + 11;
+        return n + 11;
+    }
+    const int total = joinSecond(buf, int(first.size()), own);
+    if (total >= 0 && framed(buf)) {
+        qCDebug(lcNet) << "第二次正确:" << n + 11;
+        return n + 11;
+    }
+    if (own->isEmpty())
+        qCDebug(lcNet) << " Netread error " << hexBytes(buf, 3) << "F4 F5 F6" << "Times:" << waits << total
+                       << "第二次错误" << hexBytes(buf, std::max(total, int(first.size())));
+    return -1;
+}
+
 int net_if::Netread(uint8_t* buf, int expectCmd)
 {
     const Deadline end = std::chrono::steady_clock::now() + std::chrono::milliseconds(replyTimeout());
@@ -250,24 +273,10 @@ int net_if::Netread(uint8_t* buf, int expectCmd)
     for (;;) {
         if (first.isEmpty() && !readFirst(&first, expectCmd, end, &waits))
             return -1;
-        std::memset(buf, 0, frameMax);
-        std::memcpy(buf, first.constData(), size_t(std::min<qsizetype>(first.size(), frameMax)));
-        const int n = buf[6];
-        if (framed(buf)) {
-            qCDebug(lcNet) << "第一次正确:" << n + 11;
-            return n + 11;
-        }
         QByteArray own;
-        const int total = joinSecond(buf, int(first.size()), &own);
-        if (total >= 0 && framed(buf)) {
-            qCDebug(lcNet) << "第二次正确:" << n + 11;
-            return n + 11;
-        }
-        if (own.isEmpty()) {
-            qCDebug(lcNet) << " Netread error " << hexBytes(buf, 3) << "F4 F5 F6" << "Times:" << waits
-                           << total << "第二次错误" << hexBytes(buf, std::max(total, int(first.size())));
-            return -1;
-        }
+        const int r = frameFrom(buf, first, &own, waits);
+        if (r > 0 || own.isEmpty())
+            return r;
         qCDebug(lcNet) << "the datagram after a broken one starts a frame of its own";
         first = opensReply(own, expectCmd) ? own : QByteArray();
     }

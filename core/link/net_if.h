@@ -73,6 +73,7 @@ private:
     static bool opensReply(const QByteArray& d, int expectCmd);
     bool readFirst(QByteArray* d, int expectCmd, Deadline end, int* waits);
     int joinSecond(uint8_t* buf, int have, QByteArray* own);
+    int frameFrom(uint8_t* buf, const QByteArray& first, QByteArray* own, int waits);
 
     int fd = -1;
     QHostAddress address;
