@@ -4,15 +4,12 @@
 #include "Edition.h"
 #include "FrameHex.h"
 #include "LinkTestSupport.h"
+#include "Loopback.h"
 #include "net_if.h"
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QtTest>
-#include <arpa/inet.h>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 Q_DECLARE_METATYPE(Fault)
 
@@ -275,32 +272,6 @@ void tst_net::secondPartWithHead()
         QCOMPARE(QByteArray(reinterpret_cast<char*>(buf), r).toHex(), frame.toHex());
 }
 
-namespace {
-// A plain UDP socket bound to `ip`:`port` on loopback.
-int socketAt(const char* ip, uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    ::inet_pton(AF_INET, ip, &sa.sin_addr);
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool sendToLoopback(int fd, const QByteArray& d, uint16_t port)
-{
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return ::sendto(fd, d.constData(), size_t(d.size()), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == d.size();
-}
-}
-
 // Another host sending from the amplifier's port is not the amplifier.
 void tst_net::foreignAddressIsDropped()
 {
@@ -310,8 +281,8 @@ void tst_net::foreignAddressIsDropped()
     own.setAddress(QHostAddress("127.0.0.2"));
     own.setRemotePort(9300);
     own.setDeviceAddress(5);
-    const int peer = socketAt("127.0.0.2", 9300);
-    const int foreign = socketAt("127.0.0.3", 9300);
+    const int peer = loopbackSocket("127.0.0.2", 9300);
+    const int foreign = loopbackSocket("127.0.0.3", 9300);
     QVERIFY(peer >= 0 && foreign >= 0);
     const QByteArray decoy = EmuCodec::reply(Edition::deviceType, 5, 0x20, QByteArray(1, '\x0D'));
     const QByteArray reply = EmuCodec::reply(Edition::deviceType, 5, 0x20, QByteArray(1, '\x09'));

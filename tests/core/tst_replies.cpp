@@ -583,9 +583,15 @@ void TestReplies::otherCommandsChangeNothing()
     QCOMPARE(dev->isOnline(), uint8_t(1));
 }
 
-// Queues the request whose reply a table row plays.
+// Fills the store, sets a wait and two level errors and queues the request
+// whose reply a row plays; the model is online, but for the device
+// information, which brings it online.
 void TestReplies::request(int cmd)
 {
+    StoreSnapshot::fill(*dev, 0x5A);
+    dev->setOnline(cmd == 0x02 ? 0 : 1);
+    flags->levelErrors = 2;
+    flags->waitReply = 1;
     switch (cmd) {
     case 0x02: dev->sendConnect(); break;
     case 0x72: dev->readNetConfig(); break;
@@ -630,10 +636,6 @@ void TestReplies::shortOrForeignReplies()
     QFETCH(int, cmd);
     QFETCH(QByteArray, data);
     QFETCH(int, rcmd);
-    StoreSnapshot::fill(*dev, 0x5A);
-    dev->setOnline(cmd == 0x02 ? 0 : 1);
-    flags->levelErrors = 2;
-    flags->waitReply = 1;
     request(cmd);
     const StoreSnapshot before(*dev);
     proto->answerLast(data, 14, 0, rcmd);
@@ -666,9 +668,6 @@ void TestReplies::shortestTakenReplies()
     QFETCH(int, cmd);
     QFETCH(QByteArray, data);
     QFETCH(QStringList, stored);
-    StoreSnapshot::fill(*dev, 0x5A);
-    dev->setOnline(cmd == 0x02 ? 0 : 1);
-    flags->waitReply = 1;
     request(cmd);
     const StoreSnapshot before(*dev);
     proto->answerLast(data);

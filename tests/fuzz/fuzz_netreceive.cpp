@@ -1,16 +1,13 @@
 #include "CProtocol.h"
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
+#include "Loopback.h"
 #include "ReferenceFrame.h"
 #include "WireFrame.h"
 #include "net_if.h"
 #include "packet_t.h"
 #include <QList>
-#include <arpa/inet.h>
 #include <cstring>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 // The network receive path: datagrams from the amplifier's address and port
 // and from two other senders, over loopback in the run's own namespace,
@@ -27,13 +24,8 @@ constexpr int frameMax = 128;
 
 int boundSocket(const char* ip, uint16_t port)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    ::inet_pton(AF_INET, ip, &sa.sin_addr);
-    fuzzCheck(fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0,
-              "cannot bind a sender on loopback (run inside a network namespace)");
+    const int fd = loopbackSocket(ip, port);
+    fuzzCheck(fd >= 0, "cannot bind a sender on loopback (run inside a network namespace)");
     return fd;
 }
 
@@ -52,14 +44,7 @@ struct Rig {
         senders[1] = boundSocket("127.0.0.1", peerPort + 1);
         senders[2] = boundSocket("127.0.0.2", peerPort);
     }
-    void send(int who, const QByteArray& d)
-    {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(linkPort);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::sendto(senders[who], d.constData(), size_t(d.size()), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
+    void send(int who, const QByteArray& d) { sendToLoopback(senders[who], d, linkPort); }
 
     CProtocol proto;
     net_if link;
