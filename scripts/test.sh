@@ -1,7 +1,8 @@
 #!/bin/sh
 # Set-up, build and every test: the plain tree, then the protocol tests under
-# ThreadSanitizer and the parsers under AddressSanitizer. Every test runs
-# inside a network namespace made here, with only loopback up.
+# ThreadSanitizer and the parsers under AddressSanitizer, then the fuzz
+# targets (their corpus, then a bounded run each; scripts/fuzz.sh). Every
+# test runs inside a network namespace made here, with only loopback up.
 set -e
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -24,4 +25,5 @@ for tree in build-tsan build-asan build; do
   $SUDO unshare --net -- sh -c 'ip link set lo up && cd "$1" && ctest --output-on-failure -j "$2"' \
     test "$top/$tree" "$jobs" || status=1
 done
+sh scripts/fuzz.sh 20 || status=1
 exit $status

@@ -200,10 +200,19 @@ void CProtocol::ParseRpl(packet_t* pkt, uint8_t b, uint8_t linkMode, uint8_t net
     WireFrame::parse(*pkt, b, linkMode, netAddr);
 }
 
+// A parsed frame counts only as the answer to this request: its command must
+// be the request's and its length the one its own length byte gives, or a
+// frame found inside another (or another command's reply) would pass.
 void CProtocol::feed(packet_t* pkt, const uint8_t* buf, int r, uint8_t linkMode, uint8_t netAddr)
 {
     for (int i = 0; i < r && pkt->state != WireFrame::stateComplete; ++i)
         ParseRpl(pkt, buf[i], linkMode, netAddr);
+    const bool parsed = pkt->state == WireFrame::stateComplete || pkt->state == 13;
+    if (!parsed || (r > 6 && pkt->rcmd == pkt->cmd && pkt->rlen == buf[6]))
+        return;
+    qCDebug(lcProtocol) << "reply to command" << Qt::hex << int(pkt->rcmd) << "length" << Qt::dec
+                        << int(pkt->rlen) << "does not answer command" << Qt::hex << int(pkt->cmd);
+    pkt->state = 0;
 }
 
 bool CProtocol::UsbsendPkt(packet_t* pkt)

@@ -35,21 +35,46 @@ uint8_t WireFrame::checksum(uint8_t addr, uint8_t cmd, uint8_t len, const uint8_
 }
 
 namespace {
+// A byte that breaks the frame being read ends it: the search for a head
+// starts again with that byte, since it may open the next frame. Bytes of a
+// broken frame are never read as the type, address or command of another.
+void searchHead(packet_t& p, uint8_t b)
+{
+    p.state = 0;
+    if (b == 0xF4) {
+        p.pos = 0;
+        p.sum = 0;
+        p.state = 3;
+    }
+}
+
 // Head bytes restart the accumulators, so a frame is summed from its address.
 void headByte(packet_t& p, uint8_t b, uint8_t want, uint32_t next)
 {
-    if (b != want)
+    if (b != want) {
+        searchHead(p, b);
         return;
+    }
     p.pos = 0;
     p.sum = 0;
     p.state = next;
 }
 
+void typeByte(packet_t& p, uint8_t b)
+{
+    if (b == Edition::deviceType)
+        p.state = 6;
+    else
+        searchHead(p, b);
+}
+
 void addressByte(packet_t& p, uint8_t b, uint8_t mode, uint8_t netAddr)
 {
     const bool take = mode == 1 || (mode == 0 && b == netAddr);
-    if (!take)
+    if (!take) {
+        searchHead(p, b);
         return;
+    }
     p.sum += b;
     p.state = 7;
 }
@@ -68,12 +93,16 @@ void checksumByte(packet_t& p, uint8_t b)
     p.sum &= 0x7F;
     if (b == p.sum)
         p.state = 11;
+    else
+        searchHead(p, b);
 }
 
 void tailByte(packet_t& p, uint8_t b, uint8_t want)
 {
     if (b == want)
         ++p.state;
+    else
+        searchHead(p, b);
 }
 }
 
@@ -81,10 +110,13 @@ void WireFrame::parse(packet_t& p, uint8_t b, uint8_t mode, uint8_t netAddr)
 {
     switch (p.state) {
     case 0:
-    case 2: headByte(p, b, 0xF4, 3); break;
+    case 2:
+        if (b == 0xF4)
+            searchHead(p, b);
+        break;
     case 3: headByte(p, b, 0xF5, 4); break;
     case 4: headByte(p, b, 0xF6, 5); break;
-    case 5: if (b == Edition::deviceType) p.state = 6; break;
+    case 5: typeByte(p, b); break;
     case 6: addressByte(p, b, mode, netAddr); break;
     case 7: p.sum += b; p.rcmd = b; p.state = 8; break;
     case 8:

@@ -18,7 +18,11 @@ public:
 
     // Advances the parser state of `pkt` by one reply byte. `mode` is the
     // link mode (1 USB, 0 network); `netAddr` the address a network reply
-    // must carry.
+    // must carry. A frame completes (state 14) only when its head, type,
+    // address, checksum and tail all stand where its length puts them; a
+    // byte that breaks it sends the parser back to the search for a head.
+    // The parser does not compare the command or length with the request:
+    // the receive operations do.
     static void parse(packet_t& pkt, uint8_t b, uint8_t mode, uint8_t netAddr);
 
     // The checksum of address, command, length and payload bytes.

@@ -12,6 +12,7 @@
 
 namespace {
 constexpr int frameMax = 128;
+const QByteArray replyHead = QByteArrayLiteral("\xF4\xF5\xF6");
 
 bool framed(const uint8_t* b)
 {
@@ -21,7 +22,7 @@ bool framed(const uint8_t* b)
     return b[n + 8] == 0xF1 && b[n + 9] == 0xF2 && b[n + 10] == 0xF3;
 }
 
-int msLeft(std::chrono::steady_clock::time_point end)
+int msLeft(net_if::Deadline end)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     return left.count() > 0 ? int(left.count()) : 0;
@@ -73,6 +74,8 @@ uint8_t net_if::getDeviceAddress() const { std::lock_guard<std::mutex> h(ioLock)
 void net_if::setDeviceAddress(uint8_t a) { std::lock_guard<std::mutex> h(ioLock); deviceAddress = a; }
 void net_if::setReplyTimeout(int ms) { std::lock_guard<std::mutex> h(ioLock); replyTimeoutMs = ms; }
 int net_if::replyTimeout() const { std::lock_guard<std::mutex> h(ioLock); return replyTimeoutMs; }
+void net_if::setJoinWait(int ms) { std::lock_guard<std::mutex> h(ioLock); joinWaitMs = ms; }
+int net_if::joinWait() const { std::lock_guard<std::mutex> h(ioLock); return joinWaitMs; }
 
 bool net_if::bindTo(quint32 ipv4, uint16_t port)
 {
@@ -166,50 +169,55 @@ bool net_if::fromPeer(const QHostAddress& from, uint16_t port) const
     return from.toIPv4Address() == address.toIPv4Address() && port == remotePort;
 }
 
-// Waits for the first datagram of a reply from the peer, dropping those of
-// other senders and those that answer another command.
-int net_if::readFirst(uint8_t* buf, int expectCmd, int waitMs, int* waits)
+// A datagram that can begin the reply to `expectCmd` (-1: any command).
+bool net_if::opensReply(const QByteArray& d, int expectCmd)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    QByteArray d;
+    // Without the head no join can make a frame of it; most likely the
+    // second half of a late split reply, which would spoil this one.
+    if (!d.startsWith(replyHead)) {
+        qCDebug(lcNet) << "dropped a datagram without head";
+        return false;
+    }
+    if (expectCmd >= 0 && d.size() > 5 && uint8_t(d[5]) != expectCmd) {
+        qCDebug(lcNet) << "dropped a reply to command" << Qt::hex << uint8_t(d[5]);
+        return false;
+    }
+    return true;
+}
+
+// Waits until `end` for the first datagram of a reply from the peer,
+// dropping those of other senders and those that answer another command.
+bool net_if::readFirst(QByteArray* d, int expectCmd, Deadline end, int* waits)
+{
     QHostAddress from;
     uint16_t port = 0;
     for (;;) {
         ++*waits;
         if (!waitReadable(msLeft(end))) {
             qCDebug(lcNet) << "第二次错误";
-            return -1;
+            return false;
         }
-        if (receive(&d, &from, &port) < 0) {
+        if (receive(d, &from, &port) < 0) {
             qCDebug(lcNet) << "第一次错误";
-            return -1;
+            return false;
         }
-        qCDebug(lcNet) << "tlength=" << d.size();
+        qCDebug(lcNet) << "tlength=" << d->size();
         if (!fromPeer(from, port)) {
             qCDebug(lcNet) << "dropped a datagram from" << from.toString() << port;
             continue;
         }
-        // Without the head no join can make a frame of it; most likely the
-        // second half of a late split reply, which would spoil this one.
-        if (!d.startsWith("\xF4\xF5\xF6")) {
-            qCDebug(lcNet) << "dropped a datagram without head";
-            continue;
-        }
-        if (expectCmd >= 0 && d.size() > 5 && uint8_t(d[5]) != expectCmd) {
-            qCDebug(lcNet) << "dropped a reply to command" << Qt::hex << uint8_t(d[5]);
-            continue;
-        }
-        std::memset(buf, 0, frameMax);
-        std::memcpy(buf, d.constData(), size_t(d.size()));
-        return int(d.size());
+        if (opensReply(*d, expectCmd))
+            return true;
     }
 }
 
 // A reply sent as head in one datagram and the rest in the next: the second
-// part is taken from the peer only, 20 ms on.
-int net_if::joinSecond(uint8_t* buf, int have)
+// part is taken from the peer only, a moment on. A next datagram that starts
+// with the reply head is a frame of its own, not the rest of this one: it
+// is handed back in `own` and nothing is joined.
+int net_if::joinSecond(uint8_t* buf, int have, QByteArray* own)
 {
-    usleep(joinWaitMs * 1000);
+    usleep(useconds_t(joinWait()) * 1000);
     QByteArray d;
     QHostAddress from;
     uint16_t port = 0;
@@ -222,6 +230,10 @@ int net_if::joinSecond(uint8_t* buf, int have)
             break;
     }
     qCDebug(lcNet) << "slength=" << d.size();
+    if (d.startsWith(replyHead)) {
+        *own = d;
+        return -1;
+    }
     const int want = (buf[6] + 4) % 256;
     const int room = frameMax - have;
     const int take = std::min({want, int(d.size()), room});
@@ -230,24 +242,42 @@ int net_if::joinSecond(uint8_t* buf, int have)
     return have + std::max(take, 0);
 }
 
-int net_if::Netread(uint8_t* buf, int expectCmd)
+// The frame that starts with datagram `first`, joined with the next one
+// when it is cut in two: its length, or -1. A next datagram that is a reply
+// of its own comes back in `own`.
+int net_if::frameFrom(uint8_t* buf, const QByteArray& first, QByteArray* own, int waits)
 {
     std::memset(buf, 0, frameMax);
-    int waits = 0;
-    const int first = readFirst(buf, expectCmd, replyTimeout(), &waits);
-    if (first < 0)
-        return -1;
+    std::memcpy(buf, first.constData(), size_t(std::min<qsizetype>(first.size(), frameMax)));
     const int n = buf[6];
     if (framed(buf)) {
         qCDebug(lcNet) << "第一次正确:" << n + 11;
         return n + 11;
     }
-    const int total = joinSecond(buf, first);
+    const int total = joinSecond(buf, int(first.size()), own);
     if (total >= 0 && framed(buf)) {
         qCDebug(lcNet) << "第二次正确:" << n + 11;
         return n + 11;
     }
-    qCDebug(lcNet) << " Netread error " << hexBytes(buf, 3) << "F4 F5 F6" << "Times:" << waits
-                   << total << "第二次错误" << hexBytes(buf, std::max(total, first));
+    if (own->isEmpty())
+        qCDebug(lcNet) << " Netread error " << hexBytes(buf, 3) << "F4 F5 F6" << "Times:" << waits << total
+                       << "第二次错误" << hexBytes(buf, std::max(total, int(first.size())));
     return -1;
+}
+
+int net_if::Netread(uint8_t* buf, int expectCmd)
+{
+    const Deadline end = std::chrono::steady_clock::now() + std::chrono::milliseconds(replyTimeout());
+    int waits = 0;
+    QByteArray first;
+    for (;;) {
+        if (first.isEmpty() && !readFirst(&first, expectCmd, end, &waits))
+            return -1;
+        QByteArray own;
+        const int r = frameFrom(buf, first, &own, waits);
+        if (r > 0 || own.isEmpty())
+            return r;
+        qCDebug(lcNet) << "the datagram after a broken one starts a frame of its own";
+        first = opensReply(own, expectCmd) ? own : QByteArray();
+    }
 }

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include "CNetSweep.h"
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 
@@ -18,7 +19,8 @@ public:
     static constexpr uint16_t defaultLocalPort = 8000;
     static constexpr uint16_t defaultRemotePort = 7000;
     static constexpr int defaultReplyTimeoutMs = 2000;
-    static constexpr int joinWaitMs = 20;
+    static constexpr int defaultJoinWaitMs = 20;
+    using Deadline = std::chrono::steady_clock::time_point;
 
     explicit net_if(QObject* parent = nullptr);
     ~net_if() override;
@@ -55,17 +57,23 @@ public:
     // -1. Only datagrams from `address`:`remotePort` that begin with the
     // reply head count; with `expectCmd` >= 0 a frame carrying another
     // command is dropped too, and the wait goes on within the same time-out.
+    // A reply cut in two is joined, unless the second datagram starts with
+    // the reply head: that one is a reply of its own and read as such.
     int Netread(uint8_t* buf, int expectCmd = -1);
 
-    // Tests shorten the reply time-out.
+    // Tests shorten the reply time-out and the wait for a reply's second part.
     void setReplyTimeout(int ms);
     int replyTimeout() const;
+    void setJoinWait(int ms);
+    int joinWait() const;
 
 private:
     bool bindTo(quint32 ipv4, uint16_t port);
     bool fromPeer(const QHostAddress& from, uint16_t port) const;
-    int readFirst(uint8_t* buf, int expectCmd, int waitMs, int* waits);
-    int joinSecond(uint8_t* buf, int have);
+    static bool opensReply(const QByteArray& d, int expectCmd);
+    bool readFirst(QByteArray* d, int expectCmd, Deadline end, int* waits);
+    int joinSecond(uint8_t* buf, int have, QByteArray* own);
+    int frameFrom(uint8_t* buf, const QByteArray& first, QByteArray* own, int waits);
 
     int fd = -1;
     QHostAddress address;
@@ -73,6 +81,7 @@ private:
     uint16_t remotePort = defaultRemotePort;
     uint8_t deviceAddress = 1;
     int replyTimeoutMs = defaultReplyTimeoutMs;
-    // guards fd, address, the ports, deviceAddress and replyTimeoutMs
+    int joinWaitMs = defaultJoinWaitMs;
+    // guards fd, address, the ports, deviceAddress and the two waits
     mutable std::mutex ioLock;
 };

@@ -19,8 +19,21 @@ constexpr size_t pendingLimit = 1024;
 
 constexpr int progNumbers = 31;   // 0 current, 1-30 presets
 constexpr int progInfoBytes = 22;
+// data bytes each reply handler reads
+constexpr int deviceInfoBytes = 10;
+constexpr int netConfigBytes = 14;
+constexpr int levelBytes = 8;
+constexpr int ampStatusBytes = 12;
+constexpr int loadStatusBytes = 12;
+constexpr int impedanceBytes = 2;
 
-bool complete(const packet_t& p) { return p.state == 14; }
+// A whole reply to this request's command with at least the `need` data
+// bytes its handler reads; a shorter one would be read as zeros.
+bool complete(const packet_t& p, int need = 0)
+{
+    return p.state == 14 && p.rcmd == p.cmd && p.rlen >= need;
+}
+bool answered(const packet_t& p, int need = 0) { return complete(p, need) && p.error == 0; }
 }
 
 CRemoteDevice::CRemoteDevice()
@@ -299,7 +312,7 @@ void CRemoteDevice::onPacket(packet_t* pkt)
     local->setRequestPending(0);
     switch (p.cmd) {
     case 0x01:
-        if (packetAnswered(p))
+        if (answered(p))
             local->broadcastRefresh(cmd_search, 0, 0);
         break;
     case 0x02: onDeviceInfo(p, zh, t); break;
@@ -308,12 +321,12 @@ void CRemoteDevice::onPacket(packet_t* pkt)
         local->broadcastRefresh(cmd_disconnect, 0, 0);
         break;
     case 0x10:
-        local->broadcastRefresh(cmd_panel_lock, (packetAnswered(p) && p.rdata[0] == 1) ? 1 : 0, 0);
+        local->broadcastRefresh(cmd_panel_lock, (answered(p, 1) && p.rdata[0] == 1) ? 1 : 0, 0);
         break;
     case 0x62:
     case 0x66:
     case 0x71:
-        if (packetAnswered(p))
+        if (answered(p))
             clearWait(t.waitReply);
         break;
     case 0x72: onNetConfig(p, t); break;
@@ -333,7 +346,7 @@ void CRemoteDevice::onPacket(packet_t* pkt)
 
 void CRemoteDevice::onProgWritten(const packet_t& p, const WaitTokens& t)
 {
-    if (!packetAnswered(p)) {
+    if (!answered(p)) {
         qCDebug(lcModel) << "progname write error";
         return;
     }
@@ -344,7 +357,7 @@ void CRemoteDevice::onProgWritten(const packet_t& p, const WaitTokens& t)
 void CRemoteDevice::onDeviceInfo(const packet_t& p, bool zh, const WaitTokens& t)
 {
     // a request that was never answered tells nothing about the device
-    if (!packetAnswered(p))
+    if (!answered(p, deviceInfoBytes))
         return;
     const uint8_t* r = p.rdata;
     status(zh, "Connected", "连机成功");
@@ -368,7 +381,7 @@ void CRemoteDevice::onDeviceInfo(const packet_t& p, bool zh, const WaitTokens& t
 
 void CRemoteDevice::onNetConfig(const packet_t& p, const WaitTokens& t)
 {
-    if (!packetAnswered(p))
+    if (!answered(p, netConfigBytes))
         return;
     const uint8_t* r = p.rdata;
     auto be32 = [r](int i) {
@@ -385,14 +398,15 @@ void CRemoteDevice::onNetConfig(const packet_t& p, const WaitTokens& t)
 void CRemoteDevice::onLevels(const packet_t& p)
 {
     LevelRecord rec;
-    if (packetAnswered(p)) {
+    static_assert(sizeof rec.value == levelBytes, "one byte per meter");
+    if (answered(p, levelBytes)) {
         std::memcpy(rec.value, p.rdata, sizeof rec.value);
         local->setLevels(rec);
         if (flags)
             flags->levelErrors.store(0, std::memory_order_release);
     } else {
         local->setLevels(rec);
-        qCDebug(lcModel) << (complete(p) ? "Read Level error Finished" : "Read Level error");
+        qCDebug(lcModel) << (complete(p, levelBytes) ? "Read Level error Finished" : "Read Level error");
         if (flags) {
             // saturate: a count that wrapped to 0 would hide a lost link
             uint8_t n = flags->levelErrors.load(std::memory_order_relaxed);
@@ -405,7 +419,7 @@ void CRemoteDevice::onLevels(const packet_t& p)
 
 void CRemoteDevice::onAmpStatus(const packet_t& p)
 {
-    if (!complete(p))
+    if (!complete(p, ampStatusBytes))
         return;
     if (p.error) {
         qCDebug(lcModel) << "Finished read Gain Error";
@@ -417,13 +431,13 @@ void CRemoteDevice::onAmpStatus(const packet_t& p)
         local->setThermalActual(4 + k, r[8 + k]);
     }
     // the current rides in a thirteenth byte when the amplifier sends one
-    if (p.rlen > 12)
-        local->setElectricCurrent(4, r[12]);
+    if (p.rlen > ampStatusBytes)
+        local->setElectricCurrent(4, r[ampStatusBytes]);
 }
 
 void CRemoteDevice::onLoadStatus(const packet_t& p, const WaitTokens& t)
 {
-    if (!complete(p))
+    if (!complete(p, loadStatusBytes))
         return;
     if (p.error) {
         qCDebug(lcModel) << "Finished read Load Error";
@@ -439,7 +453,7 @@ void CRemoteDevice::onLoadStatus(const packet_t& p, const WaitTokens& t)
 
 void CRemoteDevice::onImpedance(const packet_t& p, const WaitTokens& t)
 {
-    if (!complete(p))
+    if (!complete(p, impedanceBytes))
         return;
     if (p.error) {
         local->setImpedance(0, 0);
@@ -457,7 +471,7 @@ void CRemoteDevice::readFailed(bool zh)
 
 void CRemoteDevice::onProgInfo(const packet_t& p, bool zh, const WaitTokens& t)
 {
-    if (!packetAnswered(p)) {
+    if (!answered(p)) {
         qCDebug(lcModel) << (complete(p) ? "norefsh" : "nofinished");
         readFailed(zh);
         return;
@@ -484,7 +498,7 @@ void CRemoteDevice::onProgBlock(const packet_t& p, bool zh, const WaitTokens& t)
 {
     const int block = p.cmd - 0xE0;
     const int n = ProgBlock::dataBytes(block);
-    if (!packetAnswered(p) || p.rlen < ProgBlock::headerBytes + n) {
+    if (!answered(p, ProgBlock::headerBytes + n)) {
         readFailed(zh);
         return;
     }

@@ -29,23 +29,24 @@ public:
         return QByteArray(reinterpret_cast<const char*>(at(i).data), at(i).len);
     }
 
-    // Completes record i with `data` and hands it to the listener; the
-    // record is freed afterwards, as the protocol object does.
-    void answer(int i, const QByteArray& data, uint32_t state = 14, uint8_t error = 0)
+    // Completes record i with `data` (as a reply to `rcmd`, by default the
+    // request's command) and hands it to the listener; the record is freed
+    // afterwards, as the protocol object does.
+    void answer(int i, const QByteArray& data, uint32_t state = 14, uint8_t error = 0, int rcmd = -1)
     {
         std::unique_ptr<packet_t> p = std::move(sent.at(size_t(i)));
         sent.erase(sent.begin() + i);
         p->rlen = uint8_t(data.size());
         std::memcpy(p->rdata, data.constData(), size_t(data.size()));
-        p->rcmd = p->cmd;
+        p->rcmd = rcmd < 0 ? p->cmd : uint8_t(rcmd);
         p->state = state;
         p->error = error;
         if (listener)
             listener->onPacket(p.get());
     }
-    void answerLast(const QByteArray& data, uint32_t state = 14, uint8_t error = 0)
+    void answerLast(const QByteArray& data, uint32_t state = 14, uint8_t error = 0, int rcmd = -1)
     {
-        answer(count() - 1, data, state, error);
+        answer(count() - 1, data, state, error, rcmd);
     }
 
     std::vector<std::unique_ptr<packet_t>> sent;

@@ -6,9 +6,11 @@ dovan_add_test(tst_amptext SOURCES ${_m}/tst_amptext.cpp LIBS dovan_model LABELS
 dovan_add_test(tst_pendingedit SOURCES ${_m}/tst_pendingedit.cpp LIBS dovan_model LABELS asan)
 dovan_add_test(tst_progblock SOURCES ${_m}/tst_progblock.cpp LIBS dovan_model LABELS asan)
 dovan_add_test(tst_remotedevice SOURCES ${_m}/tst_remotedevice.cpp LIBS dovan_model LABELS asan)
-dovan_add_test(tst_replies SOURCES ${_m}/tst_replies.cpp LIBS dovan_model
+dovan_add_test(tst_replies SOURCES ${_m}/tst_replies.cpp ${_m}/StoreSnapshot.cpp LIBS dovan_model
   EDITIONS 4 2 LABELS asan tsan)
 dovan_add_test(tst_hub SOURCES ${_m}/tst_hub.cpp LIBS dovan_model dovan_emulator dovan_hidstub
   NETNS LABELS tsan TIMEOUT 60)
 dovan_add_test(tst_fullread SOURCES ${_m}/tst_fullread.cpp LIBS dovan_model dovan_emulator dovan_hidstub
   EDITIONS 4 2 NETNS LABELS tsan TIMEOUT 120)
+dovan_add_test(tst_replyfaults SOURCES ${_m}/tst_replyfaults.cpp ${_m}/StoreSnapshot.cpp
+  LIBS dovan_model dovan_emulator dovan_hidstub EDITIONS 4 2 NETNS LABELS tsan asan TIMEOUT 120)

@@ -1,17 +1,8 @@
 #include "Edition.h"
+#include "FrameHex.h"
 #include "WireFrame.h"
 #include "packet_t.h"
 #include <QtTest>
-
-// Frames are written with TT for this edition's type byte and OO for the
-// other edition's, so one table serves both editions.
-static QByteArray frameHex(QByteArray hex)
-{
-    const uint8_t other = Edition::deviceType == 0xC4 ? 0xC2 : 0xC4;
-    hex.replace("TT", QByteArray::number(Edition::deviceType, 16));
-    hex.replace("OO", QByteArray::number(other, 16));
-    return QByteArray::fromHex(hex);
-}
 
 class tst_frame : public QObject {
     Q_OBJECT
@@ -94,26 +85,44 @@ void tst_frame::parse_data()
     QTest::newRow("length 0 complete") << frameHex("F4F5F6TT01030004F1F2F3") << 1 << 0 << 14 << 0x03 << 0 << QByteArray();
     QTest::newRow("one byte where twenty expected") << frameHex("F4F5F6TT0120010123F1F2F3") << 1 << 0 << 14 << 0x20 << 1
                                                     << QByteArray::fromHex("01");
-    QTest::newRow("bad checksum holds 10") << frameHex("F4F5F6TT0120010124F1F2F3") << 1 << 0 << 10 << 0x20 << 1
-                                           << QByteArray::fromHex("01");
-    QTest::newRow("checksum found later in 10") << frameHex("F4F5F6TT01200101552301F1F2F3") << 1 << 0 << 14 << 0x20 << 1
-                                               << QByteArray::fromHex("01");
+    QTest::newRow("bad checksum breaks the frame") << frameHex("F4F5F6TT0120010124F1F2F3") << 1 << 0 << 0 << 0 << 0
+                                                  << QByteArray();
+    QTest::newRow("checksum only at its place") << frameHex("F4F5F6TT01200101552301F1F2F3") << 1 << 0 << 0 << 0 << 0
+                                                << QByteArray();
+    QTest::newRow("broken tail") << frameHex("F4F5F6TT0120010123F100F2F3") << 1 << 0 << 0 << 0 << 0 << QByteArray();
     QTest::newRow("junk before head") << frameHex("0011F1F4F4F5F6TT0120010123F1F2F3") << 1 << 0 << 14 << 0x20 << 1
                                       << QByteArray::fromHex("01");
-    QTest::newRow("stray byte inside head waits") << frameHex("F4F5F6F4") << 1 << 0 << 5 << 0 << 0 << QByteArray();
-    QTest::newRow("other edition's type") << frameHex("F4F5F6OO0120010123F1F2F3") << 1 << 0 << 5 << 0 << 0 << QByteArray();
+    QTest::newRow("stray F4 opens the head again") << frameHex("F4F5F6F4") << 1 << 0 << 3 << 0 << 0 << QByteArray();
+    QTest::newRow("stray byte inside the head") << frameHex("F400F5F6TT0120010123F1F2F3") << 1 << 0 << 0 << 0 << 0
+                                                << QByteArray();
+    QTest::newRow("head inside a broken head") << frameHex("F4F5F6F4F5F6TT0120010123F1F2F3") << 1 << 0 << 14 << 0x20 << 1
+                                               << QByteArray::fromHex("01");
+    QTest::newRow("other edition's type") << frameHex("F4F5F6OO0120010123F1F2F3") << 1 << 0 << 0 << 0 << 0 << QByteArray();
+    QTest::newRow("frame after a broken type") << frameHex("F4F5F6OO01200BF4F5F6TT0120010123F1F2F3") << 1 << 0 << 14
+                                               << 0x20 << 1 << QByteArray::fromHex("01");
     QTest::newRow("usb takes any address") << frameHex("F4F5F6TT3720010159F1F2F3") << 1 << 0 << 14 << 0x20 << 1
                                            << QByteArray::fromHex("01");
     QTest::newRow("net takes its address") << frameHex("F4F5F6TT0520010127F1F2F3") << 0 << 5 << 14 << 0x20 << 1
                                            << QByteArray::fromHex("01");
-    QTest::newRow("net skips a foreign address") << frameHex("F4F5F6TT0120010123F1F2F3") << 0 << 5 << 6 << 0 << 0 << QByteArray();
-    QTest::newRow("net finds its address later") << frameHex("F4F5F6TT010520010127F1F2F3") << 0 << 5 << 14 << 0x20 << 1
-                                                << QByteArray::fromHex("01");
-    QTest::newRow("other mode skips the address") << frameHex("F4F5F6TT0120010123F1F2F3") << 2 << 1 << 6 << 0 << 0 << QByteArray();
+    QTest::newRow("net refuses a foreign address") << frameHex("F4F5F6TT0120010123F1F2F3") << 0 << 5 << 0 << 0 << 0
+                                                   << QByteArray();
+    QTest::newRow("net never takes a later byte as address") << frameHex("F4F5F6TT010520010127F1F2F3") << 0 << 5 << 0
+                                                             << 0 << 0 << QByteArray();
+    QTest::newRow("other mode takes no address") << frameHex("F4F5F6TT0120010123F1F2F3") << 2 << 1 << 0 << 0 << 0
+                                                 << QByteArray();
     QTest::newRow("cut before the last tail byte") << frameHex("F4F5F6TT0120010123F1F2") << 1 << 0 << 13 << 0x20 << 1
                                                   << QByteArray::fromHex("01");
     QTest::newRow("byte after 14 restarts") << frameHex("F4F5F6TT0120010123F1F2F3F4") << 1 << 0 << 0 << 0x20 << 1
                                            << QByteArray::fromHex("01");
+    // Replies whose payload once passed for a frame of its own.
+    QTest::newRow("levels from device 2") << frameHex("F4F5F6TT02A00801000001000000002CF1F2F3") << 0 << 1 << 0 << 0
+                                          << 0 << QByteArray();
+    QTest::newRow("own type inside the other edition's reply") << frameHex("F4F5F6OOTT050201424AF1F2F3") << 1 << 0
+                                                               << 0 << 0 << 0 << QByteArray();
+    QTest::newRow("address 00 inside a foreign reply") << frameHex("F4F5F6TT6E00010001F1F2F3") << 0 << 0 << 0 << 0
+                                                       << 0 << QByteArray();
+    QTest::newRow("usb type byte 00") << frameHex("F4F5F600TT0102010004F1F2F3") << 1 << 0 << 0 << 0 << 0
+                                      << QByteArray();
 }
 
 void tst_frame::parse()

@@ -2,16 +2,14 @@
 #include "AmpUdpLink.h"
 #include "CProtocol.h"
 #include "Edition.h"
+#include "FrameHex.h"
 #include "LinkTestSupport.h"
+#include "Loopback.h"
 #include "net_if.h"
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QtTest>
-#include <arpa/inet.h>
 #include <memory>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 Q_DECLARE_METATYPE(Fault)
 
@@ -28,6 +26,10 @@ private slots:
     void tailBeyondBufferRejected();
     void lateReplyNeverTakenForNext();
     void lateSplitReplyNeverSpoilsNext();
+    void replyInsideForeignFrameFails_data();
+    void replyInsideForeignFrameFails();
+    void secondPartWithHead_data();
+    void secondPartWithHead();
     void foreignAddressIsDropped();
     void gettersDoNotWaitForReply();
     void reopenDrainsWaitingDatagrams();
@@ -207,30 +209,67 @@ void tst_net::lateSplitReplyNeverSpoilsNext()
     QCOMPARE(QByteArray(reinterpret_cast<char*>(buf), int(reply.size())).toHex(), reply.toHex());
 }
 
-namespace {
-// A plain UDP socket bound to `ip`:`port` on loopback.
-int socketAt(const char* ip, uint16_t port)
+// Frames that are not the reply to the request, though bytes inside them
+// once made one.
+void tst_net::replyInsideForeignFrameFails_data()
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    ::inet_pton(AF_INET, ip, &sa.sin_addr);
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<int>("deviceAddress");
+    QTest::addColumn<QByteArray>("datagram");
+    QTest::newRow("levels from device 2") << 0xA0 << 1 << frameHex("F4F5F6TT02A00801000001000000002CF1F2F3");
+    QTest::newRow("the other edition's type") << 0x05 << 5 << frameHex("F4F5F6OOTT050201424AF1F2F3");
+    QTest::newRow("address 00 inside") << 0x00 << 0 << frameHex("F4F5F6TT6E00010001F1F2F3");
+    QTest::newRow("a frame inside a broken one") << 0x20 << 5
+                                                 << frameHex("F4F5F6OO05200BF4F5F6TT05200025F1F2F300F1F2F3");
 }
 
-bool sendToLoopback(int fd, const QByteArray& d, uint16_t port)
+void tst_net::replyInsideForeignFrameFails()
 {
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_port = htons(port);
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return ::sendto(fd, d.constData(), size_t(d.size()), 0, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == d.size();
+    QFETCH(int, cmd);
+    QFETCH(int, deviceAddress);
+    QFETCH(QByteArray, datagram);
+    primePeer();
+    net->setDeviceAddress(uint8_t(deviceAddress));
+    udp->inject(datagram);
+    QTRY_VERIFY(net->waitReadable(0));
+    std::unique_ptr<packet_t> p(makePacket(uint8_t(cmd)));
+    auto lock = proto->lockExchange();
+    QVERIFY(!proto->NetrcvRpl(p.get()));
+    QCOMPARE(int(p->state), 0);
+    QCOMPARE(int(p->error), 1);
 }
+
+// A reply cut in two is joined; a second datagram that starts with the
+// reply head is a reply of its own.
+void tst_net::secondPartWithHead_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QByteArray>("frame");
+    const QByteArray levels = frameHex("F4F5F6TT01A00811223344556677880DF1F2F3");
+    const QByteArray three = frameHex("F4F5F6TT01A00300000024F1F2F3");
+    QTest::newRow("rest of the reply") << levels.left(7) << levels.mid(7) << levels;
+    QTest::newRow("a reply of its own") << frameHex("F4F5F6TT01A00C1020") << three << three;
+    QTest::newRow("another command's reply") << frameHex("F4F5F6TT01A00C1020") << frameHex("F4F5F6TT0120010022F1F2F3")
+                                             << QByteArray();
+}
+
+void tst_net::secondPartWithHead()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QByteArray, frame);
+    primePeer();
+    net->setDeviceAddress(1);
+    udp->inject(first);
+    udp->inject(second);
+    QTRY_VERIFY(net->waitReadable(0));
+    uint8_t buf[128];
+    auto lock = proto->lockExchange();
+    const int r = net->Netread(buf, 0xA0);
+    QCOMPARE(r, frame.isEmpty() ? -1 : int(frame.size()));
+    if (r > 0)
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(buf), r).toHex(), frame.toHex());
 }
 
 // Another host sending from the amplifier's port is not the amplifier.
@@ -242,8 +281,8 @@ void tst_net::foreignAddressIsDropped()
     own.setAddress(QHostAddress("127.0.0.2"));
     own.setRemotePort(9300);
     own.setDeviceAddress(5);
-    const int peer = socketAt("127.0.0.2", 9300);
-    const int foreign = socketAt("127.0.0.3", 9300);
+    const int peer = loopbackSocket("127.0.0.2", 9300);
+    const int foreign = loopbackSocket("127.0.0.3", 9300);
     QVERIFY(peer >= 0 && foreign >= 0);
     const QByteArray decoy = EmuCodec::reply(Edition::deviceType, 5, 0x20, QByteArray(1, '\x0D'));
     const QByteArray reply = EmuCodec::reply(Edition::deviceType, 5, 0x20, QByteArray(1, '\x09'));

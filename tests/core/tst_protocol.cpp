@@ -2,6 +2,7 @@
 #include "AmpUsbLink.h"
 #include "CProtocol.h"
 #include "Edition.h"
+#include "FrameHex.h"
 #include "HidStub.h"
 #include "LinkTestSupport.h"
 #include "net_if.h"
@@ -34,6 +35,8 @@ private slots:
     void queueLimit();
     void strictOrder();
     void longRequestAndReplyOverTwoReports();
+    void replyInsideForeignFrameFails_data();
+    void replyInsideForeignFrameFails();
     void neverStrandedWhileFinishing();
     void controlFromAnotherThread();
 
@@ -278,6 +281,30 @@ void tst_protocol::longRequestAndReplyOverTwoReports()
     const packet_t r = exchange(makePacket(0xE5, QByteArray::fromHex("0012"), 2, 10));
     QVERIFY(packetAnswered(r));
     QCOMPARE(r.rlen, uint8_t(102));
+}
+
+// Frames that are not the reply to the request, though bytes inside them
+// once made one.
+void tst_protocol::replyInsideForeignFrameFails_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("type byte 00") << 0x01 << frameHex("F4F5F600TT0102010004F1F2F3");
+    QTest::newRow("the other edition's type") << 0x05 << frameHex("F4F5F6OOTT050201424AF1F2F3");
+    QTest::newRow("a frame inside a broken one") << 0x20 << frameHex("F4F5F6OO05200BF4F5F6TT05200025F1F2F300F1F2F3");
+}
+
+void tst_protocol::replyInsideForeignFrameFails()
+{
+    QFETCH(int, cmd);
+    QFETCH(QByteArray, frame);
+    HidStub::queueReply(AmpUsbLink::toReports(frame), 0);
+    std::unique_ptr<packet_t> p(makePacket(uint8_t(cmd)));
+    auto lock = proto->lockExchange();
+    QVERIFY(!proto->UsbrcvRpl(p.get()));
+    QCOMPARE(int(p->state), 0);
+    QCOMPARE(int(p->error), 1);
+    QCOMPARE(HidStub::pendingInput(), 0);
 }
 
 // Each record is sent just as the thread may be finding the queue empty.

@@ -2,9 +2,11 @@
 #include "CRemoteDevice.h"
 #include "Edition.h"
 #include "FakeProtocol.h"
+#include "FrameHex.h"
 #include "RecordingDisplay.h"
 #include "RecordingSink.h"
 #include "RefreshCode.h"
+#include "StoreSnapshot.h"
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -63,12 +65,18 @@ private slots:
     void programBlockFailures();
     void programBlockUnknownChannel();
     void otherCommandsChangeNothing();
+    void shortOrForeignReplies_data();
+    void shortOrForeignReplies();
+    void shortestTakenReplies_data();
+    void shortestTakenReplies();
     void lateReplyDoesNotEndLaterWait();
     void replyToUnwaitedRequestKeepsWait();
     void valuesVisibleWhenFlagClears();
     void levelsNeverTorn();
 
 private:
+    void request(int cmd);
+
     CRemoteDevice* dev = nullptr;
     FakeProtocol* proto = nullptr;
     CHubFlags* flags = nullptr;
@@ -573,6 +581,98 @@ void TestReplies::otherCommandsChangeNothing()
     QCOMPARE(uint8_t(flags->waitReply), uint8_t(1));
     QCOMPARE(uint8_t(flags->progWriting), uint8_t(1));
     QCOMPARE(dev->isOnline(), uint8_t(1));
+}
+
+// Fills the store, sets a wait and two level errors and queues the request
+// whose reply a row plays; the model is online, but for the device
+// information, which brings it online.
+void TestReplies::request(int cmd)
+{
+    StoreSnapshot::fill(*dev, 0x5A);
+    dev->setOnline(cmd == 0x02 ? 0 : 1);
+    flags->levelErrors = 2;
+    flags->waitReply = 1;
+    switch (cmd) {
+    case 0x02: dev->sendConnect(); break;
+    case 0x72: dev->readNetConfig(); break;
+    case 0xA0: dev->readLevels(); break;
+    case 0xA1: dev->readAmpStatus(); break;
+    case 0xA2: dev->readLoadStatus(); break;
+    case 0xA3: dev->readImpedance(5); break;
+    default: QFAIL("no request for this command"); break;
+    }
+}
+
+// A reply with fewer data bytes than its handler reads, or one to another
+// command, takes the failed path: nothing is stored (a failed level read
+// zeroes the meters and counts), no wait ends, nothing is shown.
+void TestReplies::shortOrForeignReplies_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("rcmd");
+    const QByteArray info = frameHex("TT0100000007810000008000");
+    const QByteArray net = QByteArray::fromHex("C0A80AB4FFFFFF000107C0A80A01000000000000");
+    const QByteArray twelve = QByteArray::fromHex("DC00DD00DE00DF000A0B0C0D");
+    QTest::newRow("device info of one byte") << 0x02 << frameHex("TT") << 0x02;
+    QTest::newRow("device info of nine bytes") << 0x02 << info.left(9) << 0x02;
+    QTest::newRow("device info answering 0x03") << 0x02 << info << 0x03;
+    QTest::newRow("network configuration of no byte") << 0x72 << QByteArray() << 0x72;
+    QTest::newRow("network configuration of 13 bytes") << 0x72 << net.left(13) << 0x72;
+    QTest::newRow("network configuration answering 0x71") << 0x72 << net << 0x71;
+    QTest::newRow("levels of no byte") << 0xA0 << QByteArray() << 0xA0;
+    QTest::newRow("levels of seven bytes") << 0xA0 << twelve.left(7) << 0xA0;
+    QTest::newRow("levels answering 0xA1") << 0xA0 << twelve.left(8) << 0xA1;
+    QTest::newRow("amplifier status of 11 bytes") << 0xA1 << twelve.left(11) << 0xA1;
+    QTest::newRow("amplifier status answering 0xA0") << 0xA1 << twelve << 0xA0;
+    QTest::newRow("load status of 11 bytes") << 0xA2 << twelve.left(11) << 0xA2;
+    QTest::newRow("load status answering 0xA3") << 0xA2 << twelve << 0xA3;
+    QTest::newRow("impedance of one byte") << 0xA3 << QByteArray::fromHex("0C") << 0xA3;
+    QTest::newRow("impedance answering 0xA2") << 0xA3 << QByteArray::fromHex("0C03") << 0xA2;
+}
+
+void TestReplies::shortOrForeignReplies()
+{
+    QFETCH(int, cmd);
+    QFETCH(QByteArray, data);
+    QFETCH(int, rcmd);
+    request(cmd);
+    const StoreSnapshot before(*dev);
+    proto->answerLast(data, 14, 0, rcmd);
+    const bool levels = cmd == 0xA0;
+    QCOMPARE(before.changed(StoreSnapshot(*dev)), levels ? QStringList{"levels"} : QStringList{});
+    if (levels)
+        QCOMPARE(dev->getLevels().value[0], uint8_t(0));
+    QCOMPARE(int(flags->levelErrors), levels ? 3 : 2);
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(1));
+    QVERIFY(sink->taken().isEmpty());
+    QCOMPARE(disp->codes(), levels ? QList<int>{cmd_read_level} : QList<int>{});
+}
+
+// A reply as long as what its handler reads is taken, though shorter than
+// the amplifier's usual reply.
+void TestReplies::shortestTakenReplies_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QStringList>("stored");
+    QTest::newRow("device info of ten bytes") << 0x02 << frameHex("TT01000000078100000080")
+                                              << QStringList{"curProgram", "deviceFlags", "online", "panelLock"};
+    QTest::newRow("network configuration of 14 bytes") << 0x72 << QByteArray::fromHex("C0A80AB4FFFFFF000107C0A80A01")
+                                                       << QStringList{"netAddr.0", "netAddr.1", "netAddr.2",
+                                                                      "netId.0", "netMode.0"};
+}
+
+void TestReplies::shortestTakenReplies()
+{
+    QFETCH(int, cmd);
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, stored);
+    request(cmd);
+    const StoreSnapshot before(*dev);
+    proto->answerLast(data);
+    QCOMPARE(before.changed(StoreSnapshot(*dev)), stored);
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(0));
 }
 
 void TestReplies::lateReplyDoesNotEndLaterWait()

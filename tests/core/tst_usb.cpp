@@ -228,7 +228,8 @@ void tst_usb::closeWaitsForRead()
         uint8_t dest[128] = {};
         result = usb->readFrame(dest);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(t.elapsed() > 50, 1000);
+    // the read must be under way, else close() simply comes first
+    QTRY_COMPARE_WITH_TIMEOUT(HidStub::readersWaiting(), 1, 1000);
     usb->close();
     const qint64 closedAt = t.elapsed();
     reader.join();

@@ -33,6 +33,7 @@ struct State {
     int generation = 0;
     int opens = 0;
     int closes = 0;
+    int readers = 0;            // reads waiting for a report
     bool nonblocking = false;
     std::deque<Input> input;
     QList<QByteArray> written;
@@ -46,7 +47,17 @@ State& st()
 
 bool alive(const hid_device* d) { return d && st().plugged && d->generation == st().generation; }
 
+int waitForReport(std::unique_lock<std::mutex>& hold, hid_device* dev, unsigned char* data, size_t length, int ms);
+
 int readLocked(std::unique_lock<std::mutex>& hold, hid_device* dev, unsigned char* data, size_t length, int ms)
+{
+    ++st().readers;
+    const int r = waitForReport(hold, dev, data, length, ms);
+    --st().readers;
+    return r;
+}
+
+int waitForReport(std::unique_lock<std::mutex>& hold, hid_device* dev, unsigned char* data, size_t length, int ms)
 {
     State& s = st();
     const auto end = ms < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
@@ -119,6 +130,7 @@ int openCount() { std::lock_guard<std::mutex> h(st().lock); return st().opens; }
 int closeCount() { std::lock_guard<std::mutex> h(st().lock); return st().closes; }
 bool lastOpenNonblocking() { std::lock_guard<std::mutex> h(st().lock); return st().nonblocking; }
 int pendingInput() { std::lock_guard<std::mutex> h(st().lock); return int(st().input.size()); }
+int readersWaiting() { std::lock_guard<std::mutex> h(st().lock); return st().readers; }
 }
 
 extern "C" {

@@ -44,4 +44,6 @@ int openCount();
 int closeCount();
 bool lastOpenNonblocking();
 int pendingInput();
+// Reads inside hid_read or hid_read_timeout right now.
+int readersWaiting();
 }

@@ -1,0 +1,22 @@
+#include "FuzzInput.h"
+#include <algorithm>
+
+FuzzInput::FuzzInput(const uint8_t* d, size_t n) : data(d), size(n) {}
+
+uint8_t FuzzInput::byte()
+{
+    return at < size ? data[at++] : 0;
+}
+
+QByteArray FuzzInput::take(int n)
+{
+    const size_t count = std::min(size - std::min(at, size), size_t(std::max(n, 0)));
+    const QByteArray out(reinterpret_cast<const char*>(data + at), int(count));
+    at += count;
+    return out;
+}
+
+QByteArray FuzzInput::rest()
+{
+    return take(int(size - std::min(at, size)));
+}
