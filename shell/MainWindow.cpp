@@ -3,6 +3,7 @@
 #include "ConnectProgress.h"
 #include "CTOPRZM7.h"
 #include "FocusGate.h"
+#include "FormConnectmode.h"
 #include "FormProg.h"
 #include "HelpLauncher.h"
 #include "IDEVICE.h"
@@ -68,6 +69,7 @@ MainWindow::~MainWindow()
 void MainWindow::createWindows()
 {
     formProg = new FormProg;
+    formConnectmode = new FormConnectmode;
 }
 
 void MainWindow::collectStrips()
@@ -595,8 +597,6 @@ void MainWindow::on_actionHelp_triggered()
 
 void MainWindow::on_actionConnect_mode_triggered()
 {
-    if (!formConnectmode)
-        return;
     formConnectmode->setFixedSize(647, 348);
     WindowPlacement::dropMinMaxButtons(formConnectmode);
     WindowPlacement::centreOnDesktop(formConnectmode);

@@ -9,6 +9,7 @@
 #include <memory>
 
 class ConnectProgress;
+class FormConnectmode;
 class FormProg;
 class PageOpener;
 class QLabel;
@@ -127,7 +128,7 @@ private:
     QWidget* formLoad = nullptr;
     FormProg* formProg = nullptr;
     QWidget* formAmp = nullptr;
-    QWidget* formConnectmode = nullptr;
+    FormConnectmode* formConnectmode = nullptr;
     QWidget* formLock = nullptr;
     QWidget* formAbout = nullptr;
     QString presetName;
