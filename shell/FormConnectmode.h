@@ -31,7 +31,6 @@ public:
     FormConnectmode();
     ~FormConnectmode() override;
 
-    IDISPWIDGET& display() { return link; }
     net_if* transport() const { return netIf; }
     bool searching() const;
 

@@ -61,14 +61,9 @@ void IdentitySearch::sendRequest()
         qCDebug(lcSearch) << "identity request to" << asked.toString() << "not sent";
 }
 
-bool IdentitySearch::answerWaiting()
-{
-    return net->waitReadable(0);
-}
-
 void IdentitySearch::waitOver()
 {
-    if (answerWaiting()) {
+    if (net->waitReadable(0)) {
         readAnswers();
         nextHost();
         return;

@@ -44,7 +44,6 @@ private:
     void waitOver();
     void nextHost();
     void sendRequest();
-    bool answerWaiting();
     void readAnswers();
     void gather(const QByteArray& datagram);
 
