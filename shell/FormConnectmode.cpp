@@ -62,9 +62,7 @@ FormConnectmode::FormConnectmode()
     tabIP->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tabIP->horizontalHeader()->setHighlightSections(false);
     tabIP->verticalHeader()->hide();
-    for (QWidget* w : {static_cast<QWidget*>(btn_Sweep), static_cast<QWidget*>(btn_connect),
-                       static_cast<QWidget*>(btn_Set), static_cast<QWidget*>(lineEdit_DeviceName),
-                       static_cast<QWidget*>(lineEdit_DeviceName_2)})
+    for (QWidget* w : QList<QWidget*>{btn_Sweep, btn_connect, btn_Set, lineEdit_DeviceName, lineEdit_DeviceName_2})
         w->setEnabled(false);
     netIf->setLocalPort(localPort);
     netIf->reopen();
@@ -298,8 +296,7 @@ bool FormConnectmode::writeDeviceName(const QByteArray& name, const QHostAddress
 
 void FormConnectmode::configBusy(bool busy)
 {
-    for (QWidget* w : {static_cast<QWidget*>(rabtnnet), static_cast<QWidget*>(rabtnusb),
-                       static_cast<QWidget*>(pushButton), static_cast<QWidget*>(pushButton_2)})
+    for (QWidget* w : QList<QWidget*>{rabtnnet, rabtnusb, pushButton, pushButton_2})
         w->setEnabled(!busy);
 }
 
