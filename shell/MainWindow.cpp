@@ -4,6 +4,7 @@
 #include "CTOPRZM7.h"
 #include "FocusGate.h"
 #include "FormAmp.h"
+#include "FormConnectmode.h"
 #include "FormDelay.h"
 #include "FormInputSet.h"
 #include "FormLimiterSet.h"
@@ -80,6 +81,7 @@ void MainWindow::createWindows()
     pageOpener->add(formLoad = new FormLoad, pageOpener->ampStrips(QStringLiteral("pushButton_Load")));
     formProg = new FormProg;
     pageOpener->add(formAmp = new FormAmp, pageOpener->ampStrips(QStringLiteral("pushButton_AMP")), QSize(657, 290));
+    formConnectmode = new FormConnectmode;
 }
 
 void MainWindow::collectStrips()
@@ -607,8 +609,6 @@ void MainWindow::on_actionHelp_triggered()
 
 void MainWindow::on_actionConnect_mode_triggered()
 {
-    if (!formConnectmode)
-        return;
     formConnectmode->setFixedSize(647, 348);
     WindowPlacement::dropMinMaxButtons(formConnectmode);
     WindowPlacement::centreOnDesktop(formConnectmode);

@@ -10,6 +10,7 @@
 
 class ConnectProgress;
 class FormAmp;
+class FormConnectmode;
 class FormDelay;
 class FormInputSet;
 class FormLimiterSet;
@@ -133,7 +134,7 @@ private:
     FormLoad* formLoad = nullptr;
     FormProg* formProg = nullptr;
     FormAmp* formAmp = nullptr;
-    QWidget* formConnectmode = nullptr;
+    FormConnectmode* formConnectmode = nullptr;
     QWidget* formLock = nullptr;
     QWidget* formAbout = nullptr;
     QString presetName;

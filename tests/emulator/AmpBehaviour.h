@@ -12,6 +12,7 @@ public:
     struct Answer {
         QByteArray data;
         bool silent = false;
+        int addr = -1;   // the reply's address byte; -1: the request's
     };
     virtual Answer answer(uint8_t cmd, const QByteArray& payload) = 0;
 };

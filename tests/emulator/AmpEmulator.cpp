@@ -36,10 +36,12 @@ QList<AmpEmulator::ReceivedFrame> AmpEmulator::received() const { std::lock_guar
 int AmpEmulator::receivedCount() const { std::lock_guard<std::mutex> h(lock); return int(record.size()); }
 void AmpEmulator::clearReceived() { std::lock_guard<std::mutex> h(lock); record.clear(); }
 
-QByteArray AmpEmulator::realReply(const EmuCodec::Request& rq, const QByteArray& data) const
+QByteArray AmpEmulator::realReply(const EmuCodec::Request& rq, const AmpBehaviour::Answer& a) const
 {
+    const QByteArray& data = a.data;
     const uint8_t type = faults.has(Fault::WrongType) ? uint8_t(typeByte ^ 0x06) : typeByte;
-    const uint8_t addr = faults.has(Fault::WrongAddress) ? uint8_t(rq.addr + 1) : rq.addr;
+    const uint8_t own = a.addr >= 0 ? uint8_t(a.addr) : rq.addr;
+    const uint8_t addr = faults.has(Fault::WrongAddress) ? uint8_t(own + 1) : own;
     const uint8_t cmd = faults.has(Fault::WrongCommand) ? uint8_t(rq.cmd + 1) : rq.cmd;
     QByteArray f = EmuCodec::reply(type, addr, cmd, data, faults.has(Fault::WrongChecksum) ? 1 : 0);
     if (faults.has(Fault::CutTail))
@@ -72,7 +74,7 @@ AmpEmulator::Plan AmpEmulator::respond(const QByteArray& frame, Via via)
         int at = faults.has(Fault::Delay) ? faults.settings.delayMs : 0;
         if (faults.has(Fault::LateReply))
             at = faults.settings.lateMs;
-        plan.sends.append({realReply(rq, a.data), at, false});
+        plan.sends.append({realReply(rq, a), at, false});
         if (faults.has(Fault::SplitReply)) {
             plan.splitAt = faults.settings.splitAt;
             plan.gapMs = faults.settings.gapMs;

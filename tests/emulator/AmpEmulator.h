@@ -5,7 +5,7 @@
 #include <memory>
 #include <mutex>
 
-class AmpBehaviour;
+#include "AmpBehaviour.h"
 class DefaultBehaviour;
 
 // The emulated amplifier, independent of any transport: it records each
@@ -63,7 +63,7 @@ public:
     Plan respond(const QByteArray& frame, Via via);
 
 private:
-    QByteArray realReply(const EmuCodec::Request& rq, const QByteArray& data) const;
+    QByteArray realReply(const EmuCodec::Request& rq, const AmpBehaviour::Answer& a) const;
     void addDecoys(Plan& plan, const EmuCodec::Request& rq, int len) const;
 
     // guards every field below

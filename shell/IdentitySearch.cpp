@@ -1,0 +1,113 @@
+#include "IdentitySearch.h"
+
+#include "CNetSweep.h"
+#include "CTOPRZM7.h"
+#include "DirectSocket.h"
+#include "IPROTOCOL.h"
+#include "SearchReply.h"
+#include "net_if.h"
+
+#include <QLoggingCategory>
+#include <QtEndian>
+
+Q_LOGGING_CATEGORY(lcSearch, "dovan.search")
+
+IdentitySearch::IdentitySearch(net_if* n, QObject* parent)
+    : QObject(parent), net(n)
+{
+    // a coarse timer may fire early; the waits are the minimum a host gets
+    wait.setTimerType(Qt::PreciseTimer);
+    wait.setSingleShot(true);
+    connect(&wait, &QTimer::timeout, this, &IdentitySearch::waitOver);
+}
+
+IdentitySearch::~IdentitySearch()
+{
+    CNetSweep::freeHostList(hosts);
+}
+
+bool IdentitySearch::start(host_list_t* list)
+{
+    if (running() || !list) {
+        CNetSweep::freeHostList(list);
+        return false;
+    }
+    hosts = list;
+    current = hosts->cbegin();
+    askHost();
+    return true;
+}
+
+void IdentitySearch::askHost()
+{
+    if (current == hosts->cend()) {
+        CNetSweep::freeHostList(hosts);
+        hosts = nullptr;
+        emit finished();
+        return;
+    }
+    // the host's address is in wire order
+    asked = QHostAddress(qFromBigEndian((*current)->ip));
+    gathered.clear();
+    resendsLeft = resends;
+    sendRequest();
+    wait.start(answerWaitMs);
+}
+
+void IdentitySearch::sendRequest()
+{
+    const auto hold = DirectSocket::hold(net);
+    if (net->sendTo(SearchReply::request(), asked, amplifierPort) < 0)
+        qCDebug(lcSearch) << "identity request to" << asked.toString() << "not sent";
+}
+
+void IdentitySearch::waitOver()
+{
+    if (net->waitReadable(0)) {
+        readAnswers();
+        nextHost();
+        return;
+    }
+    if (resendsLeft-- <= 0) {
+        nextHost();
+        return;
+    }
+    g_top->protocol->reopen(true);
+    sendRequest();
+    wait.start(resendWaitMs);
+}
+
+void IdentitySearch::nextHost()
+{
+    ++current;
+    askHost();
+}
+
+void IdentitySearch::readAnswers()
+{
+    const auto hold = DirectSocket::hold(net);
+    QByteArray d;
+    QHostAddress from;
+    uint16_t port = 0;
+    while (net->receive(&d, &from, &port, datagramMax) >= 0) {
+        if (from.toIPv4Address() != asked.toIPv4Address() || port != amplifierPort) {
+            qCDebug(lcSearch) << "dropped a datagram from" << from.toString() << port;
+            continue;
+        }
+        gather(d);
+    }
+}
+
+void IdentitySearch::gather(const QByteArray& datagram)
+{
+    if (gathered.size() + datagram.size() > gatherSize) {
+        gathered.clear();
+        return;
+    }
+    gathered += datagram;
+    SearchReply reply;
+    if (SearchReply::find(gathered, &reply) < 0)
+        return;
+    gathered.clear();
+    emit answered(asked, reply.id, reply.name);
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include "net_info_t.h"
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QTimer>
+#include <cstdint>
+
+class net_if;
+
+// Asks every host a sweep found for its identity, one host at a time over
+// the dialog's own socket, driven by a timer so the window keeps running:
+// the request to port 5000, 300 ms for the answer, then up to four
+// re-sends 20 ms apart (each after the protocol's transport has been
+// reopened) while nothing has come. Only datagrams from the host being
+// asked, from port 5000, count; their bytes are gathered (an answer may
+// come in two datagrams) until a whole answer of this edition is found.
+class IdentitySearch : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY(IdentitySearch)
+public:
+    static constexpr uint16_t amplifierPort = 5000;
+    static constexpr int answerWaitMs = 300;
+    static constexpr int resendWaitMs = 20;
+    static constexpr int resends = 4;
+    static constexpr int gatherSize = 256;
+    static constexpr int datagramMax = 128;
+
+    explicit IdentitySearch(net_if* net, QObject* parent = nullptr);
+    ~IdentitySearch() override;
+
+    // Takes the list (freed when the search ends); false, with the list
+    // freed, while a search runs.
+    bool start(host_list_t* hosts);
+    bool running() const { return hosts != nullptr; }
+
+signals:
+    void answered(const QHostAddress& from, int id, const QString& name);
+    void finished();
+
+private:
+    void askHost();
+    void waitOver();
+    void nextHost();
+    void sendRequest();
+    void readAnswers();
+    void gather(const QByteArray& datagram);
+
+    net_if* const net;
+    host_list_t* hosts = nullptr;
+    host_list_t::const_iterator current;
+    QHostAddress asked;
+    int resendsLeft = 0;
+    QByteArray gathered;   // at most gatherSize bytes from the host asked
+    QTimer wait;
+};

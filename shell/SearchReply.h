@@ -1,0 +1,26 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+// The identity request every host found by the sweep is asked, and the
+// amplifier's answer: a 33-byte reply frame of command 0x01 whose 22 data
+// bytes end in its 20-byte name, zero-padded. Pure code: bytes in, answer out.
+class SearchReply {
+public:
+    static constexpr uint8_t command = 0x01;
+    static constexpr int size = 33;
+    static constexpr int dataLength = 22;
+    static constexpr int nameOffset = 9;
+    static constexpr int nameBytes = 20;
+
+    // F1 F2 F3, type, 01, 01, 00, 02, F4 F5 F6.
+    static QByteArray request();
+
+    // Looks for a whole answer of this edition at every offset of `bytes`
+    // from 0 upwards; the offset of the first one, or -1.
+    static int find(const QByteArray& bytes, SearchReply* out);
+
+    uint8_t id = 0;   // the amplifier's device address
+    QString name;     // up to the first zero byte
+};

@@ -1,0 +1,24 @@
+#pragma once
+#include "AmpBehaviour.h"
+
+#include <QByteArray>
+#include <mutex>
+
+// An amplifier on the network as the connection dialog meets it: it
+// answers the identity request with its device address and 20-byte name and
+// takes a rename (0x11); everything else goes to the amplifier it wraps.
+class NamedAmp : public AmpBehaviour {
+public:
+    NamedAmp(AmpBehaviour& rest, uint8_t id, const QByteArray& name);
+    Answer answer(uint8_t cmd, const QByteArray& payload) override;
+
+    void setName(const QByteArray& name);   // padded or cut to 20 bytes
+    QByteArray name() const;
+
+private:
+    AmpBehaviour& rest;
+    const uint8_t id;
+    // guards nameBytes (the emulator's thread answers)
+    mutable std::mutex lock;
+    QByteArray nameBytes;
+};

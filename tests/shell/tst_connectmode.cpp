@@ -1,0 +1,527 @@
+// The connection dialog on a network of its own: the PC in the test's
+// namespace, hosts in namespaces behind a bridge, emulated amplifiers
+// answering on their port 5000. Covers the mode switch, the sweep and the
+// identity search, Select and the connect that follows, the rename and the
+// sweep that cannot start.
+#include "AmpEmulator.h"
+#include "AmpState.h"
+#include "CNetSweep.h"
+#include "CProtocol.h"
+#include "CTOPRZM7.h"
+#include "ConnectLab.h"
+#include "Edition.h"
+#include "EmuCodec.h"
+#include "FormConnectmode.h"
+#include "HidStub.h"
+#include "IdentitySearch.h"
+#include "IDEVICE.h"
+#include "MainWindow.h"
+#include "NamedAmp.h"
+#include "RefreshCode.h"
+#include "ShellHarness.h"
+#include "net_if.h"
+#include "usb_com.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QProgressDialog>
+#include <QTest>
+#include <QtEndian>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+constexpr uint8_t kAmpId = 17;
+const QByteArray kAmpName("Stage Left 20 chars!");   // fills all 20 bytes
+const QString kAmpIp = QStringLiteral("10.77.0.20");
+const QString kQuietIp = QStringLiteral("10.77.0.30");
+const QString kOtherIp = QStringLiteral("10.77.0.40");
+constexpr uint16_t kAmpPort = 5000;
+constexpr uint16_t kDialogPort = 6000;
+
+uint8_t otherEdition() { return Edition::deviceType == 0xC4 ? 0xC2 : 0xC4; }
+
+// A sweep's result: hosts in this order, addresses in wire order.
+host_list_t* hostsAt(const QStringList& addresses)
+{
+    auto* list = new host_list_t;
+    for (const QString& a : addresses) {
+        auto* h = new net_info_t{};
+        h->ip = qToBigEndian(QHostAddress(a).toIPv4Address());
+        list->push_back(h);
+    }
+    return list;
+}
+
+// What the amplifier puts on the wire, built with the emulator's own codec.
+QByteArray identityAnswer(uint8_t id, const QByteArray& name)
+{
+    return EmuCodec::reply(Edition::deviceType, id, 0x01, QByteArray(2, '\0') + name.leftJustified(20, '\0'));
+}
+
+QByteArray renameFrame(uint8_t id, const QByteArray& name20)
+{
+    QByteArray f = QByteArray::fromHex("F1F2F3");
+    f.append(char(Edition::deviceType)).append(char(id)).append('\x11').append('\x14').append(name20);
+    f.append(char(EmuCodec::sum(id, 0x11, name20))).append(QByteArray::fromHex("F4F5F6"));
+    return f;
+}
+
+// Drops or restores CAP_NET_RAW and CAP_NET_ADMIN on the calling thread.
+bool setCaptureCapability(bool on)
+{
+    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (syscall(SYS_capget, &head, data) != 0)
+        return false;
+    for (int cap : {CAP_NET_RAW, CAP_NET_ADMIN}) {
+        if (on)
+            data[cap / 32].effective |= 1u << (cap % 32);
+        else
+            data[cap / 32].effective &= ~(1u << (cap % 32));
+    }
+    return syscall(SYS_capset, &head, data) == 0;
+}
+
+void setFaults(AmpEmulator& emu, int mask)
+{
+    emu.clearFaults();
+    for (uint32_t bit = 1; bit; bit <<= 1)
+        if (uint32_t(mask) & bit)
+            emu.setFault(Fault(bit));
+}
+}
+
+class TestConnectmode : public QObject {
+    Q_OBJECT
+public:
+    bool skipped = false;
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void modeSwitch();
+    void sweepListsTheAmplifiers();
+    void identityAnswers_data();
+    void identityAnswers();
+    void rename_data();
+    void rename();
+    void selectThenConnect();
+    void identityPacing_data();
+    void identityPacing();
+    void sweepCannotStart_data();
+    void sweepCannotStart();
+
+private:
+    void showDialog(FormConnectmode* d);
+    void clickMode(FormConnectmode* d, bool network);
+    void runSearch(const QStringList& hosts);
+    void pickRow(int row);
+    QString cell(int row, int column) const { return dlg->tabIP->item(row, column)->text(); }
+
+    std::unique_ptr<ConnectLab> lab;
+    std::unique_ptr<ShellHarness> harness;
+    MainWindow* w = nullptr;
+    FormConnectmode* dlg = nullptr;
+    // this edition's amplifier at 10.77.0.20 and one of the other edition at 10.77.0.40
+    AmpState ampState;
+    std::unique_ptr<NamedAmp> amp;
+    AmpEmulator ampEmu;
+    AmpState otherState;
+    std::unique_ptr<NamedAmp> other;
+    AmpEmulator otherEmu;
+    bool silentHostsAdded = false;
+};
+
+void TestConnectmode::initTestCase()
+{
+    qRegisterMetaType<host_list_t*>();
+    const QString why = ConnectLab::whyNot();
+    if (!why.isEmpty()) {
+        skipped = true;
+        QSKIP(qPrintable(why));
+    }
+    // The network first: the dialog's transport picks its sweep adapter when made.
+    lab = std::make_unique<ConnectLab>();
+    QVERIFY2(lab->build() && lab->addHost("amp", "02:00:00:00:00:20", {kAmpIp + "/24"})
+                 && lab->addHost("quiet", "02:00:00:00:00:30", {kQuietIp + "/24"})
+                 && lab->addHost("other", "02:00:00:00:00:40", {kOtherIp + "/24"}),
+             qPrintable(lab->error()));
+    ampState.fillPattern(3);
+    amp = std::make_unique<NamedAmp>(ampState, kAmpId, kAmpName);
+    ampEmu.setBehaviour(amp.get());
+    other = std::make_unique<NamedAmp>(otherState, 9, "Other Edition");
+    otherEmu.setDeviceType(otherEdition());
+    otherState.setDeviceType(otherEdition());
+    otherEmu.setBehaviour(other.get());
+    QVERIFY(lab->listen("amp", ampEmu, kAmpPort));
+    QVERIFY(lab->listen("other", otherEmu, kAmpPort));
+
+    harness = std::make_unique<ShellHarness>();
+    w = harness->window();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    w->findChild<QAction*>(QStringLiteral("actionConnect_mode"))->trigger();
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<FormConnectmode*>(top))
+            dlg = d;
+    QVERIFY(dlg);
+    QVERIFY(QTest::qWaitForWindowActive(dlg));
+    QCOMPARE(dlg->size(), QSize(647, 348));
+}
+
+void TestConnectmode::cleanupTestCase()
+{
+    if (dlg)
+        dlg->hide();
+    harness.reset();
+    lab.reset();
+}
+
+void TestConnectmode::init()
+{
+    for (AmpEmulator* e : {&ampEmu, &otherEmu}) {
+        e->clearFaults();
+        e->setFaultSettings(FaultSettings());
+        e->clearReceived();
+    }
+    amp->setName(kAmpName);
+    if (!dlg->isVisible())
+        showDialog(dlg);
+    clickMode(dlg, true);
+}
+
+void TestConnectmode::showDialog(FormConnectmode* d)
+{
+    d->show();
+    d->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(d));
+}
+
+void TestConnectmode::clickMode(FormConnectmode* d, bool network)
+{
+    QTest::mouseClick(network ? d->rabtnnet : d->rabtnusb, Qt::LeftButton);
+    QCOMPARE(g_top->protocol->getMode(), uint8_t(network ? 0 : 1));
+}
+
+// The identity search over these hosts, as a sweep's result would start it.
+void TestConnectmode::runSearch(const QStringList& hosts)
+{
+    dlg->slo_GetAcitveHost(hostsAt(hosts));
+    QVERIFY(dlg->searching());
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg->searching(), 30000);
+}
+
+void TestConnectmode::pickRow(int row)
+{
+    QTableWidget* t = dlg->tabIP;
+    QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(t->item(row, 1)).center());
+    QCOMPARE(t->currentRow(), row);
+}
+
+void TestConnectmode::modeSwitch()
+{
+    RecordingDisplay seen;
+    g_top->device->attachWidget(&seen);
+    clickMode(dlg, false);
+    QVERIFY(dlg->lineEdit->isVisible() && !dlg->tabIP->isVisible());
+    QVERIFY(!dlg->btn_Sweep->isEnabled());
+
+    // connected over USB: the USB button changes nothing, the network
+    // button ends the connection first
+    harness->useUsb();
+    QVERIFY(g_top->usb->open());
+    g_top->device->setOnline(1);
+    harness->clearFrames();
+    clickMode(dlg, false);
+    QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+    QVERIFY(harness->waitIdle());
+    QCOMPARE(harness->count(0x03), 0);
+
+    clickMode(dlg, true);
+    QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+    QVERIFY(harness->waitIdle());
+    QCOMPARE(harness->count(0x03), 1);
+    QTRY_VERIFY(seen.codes().contains(cmd_disconnect));
+    QVERIFY(dlg->tabIP->isVisible() && !dlg->lineEdit->isVisible());
+    QVERIFY(dlg->btn_Sweep->isEnabled());
+    QVERIFY(!dlg->btn_connect->isEnabled() && !dlg->btn_Set->isEnabled());
+    g_top->device->detachWidget(&seen);
+    g_top->usb->close();
+}
+
+void TestConnectmode::sweepListsTheAmplifiers()
+{
+    // three hosts: this edition's amplifier, a host without one, and an
+    // amplifier of the other edition
+    QTest::mouseClick(dlg->btn_Sweep, Qt::LeftButton);
+    QVERIFY(!dlg->btn_Sweep->isEnabled());
+    QProgressDialog* progress = nullptr;
+    QTRY_VERIFY([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(top); p && p->isVisible())
+                progress = p;
+        return progress != nullptr;
+    }());
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg->searching(), 30000);
+    QVERIFY(!progress->isVisible());
+    QCOMPARE(dlg->tabIP->rowCount(), 1);
+    QCOMPARE(cell(0, 0), QStringLiteral("1"));
+    QCOMPARE(cell(0, 1), QString::fromLatin1(kAmpName));
+    QCOMPARE(cell(0, 2), kAmpIp);
+    QCOMPARE(cell(0, 3), QStringLiteral("17"));
+    QCOMPARE(dlg->tabIP->item(0, 1)->textAlignment(), int(Qt::AlignCenter));
+    // one request each: both amplifiers answered at once
+    const QByteArray request = QByteArray::fromHex("F1F2F3") + char(Edition::deviceType)
+                               + QByteArray::fromHex("01010002F4F5F6");
+    QCOMPARE(ampEmu.receivedCount(), 1);
+    QCOMPARE(ampEmu.received().at(0).bytes.toHex(), request.toHex());
+    QCOMPARE(otherEmu.receivedCount(), 1);
+    QVERIFY(dlg->btn_Sweep->isEnabled());
+    QVERIFY(!dlg->btn_connect->isEnabled());
+}
+
+void TestConnectmode::identityAnswers_data()
+{
+    QTest::addColumn<QStringList>("hosts");
+    QTest::addColumn<int>("faults");
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("fromOtherHost");   // the silent host sends a valid answer
+    QTest::addColumn<QString>("shown");        // the row's name; null: no row
+
+    const QStringList one{kAmpIp};
+    const int silent = int(Fault::Silence);
+    QTest::newRow("whole answer") << one << 0 << QByteArray("Hall A") << false << "Hall A";
+    QTest::newRow("20-byte name") << one << 0 << kAmpName << false << QString::fromLatin1(kAmpName);
+    QTest::newRow("zero at byte 5") << one << 0 << QByteArray("Front\0Back", 10) << false << "Front";
+    QTest::newRow("two datagrams") << one << int(Fault::SplitReply) << QByteArray("Split") << false << "Split";
+    QTest::newRow("bytes before head") << one << int(Fault::BytesBeforeHead) << QByteArray("Junk") << false << "Junk";
+    QTest::newRow("asked twice, one row") << QStringList{kAmpIp, kAmpIp} << 0 << QByteArray("Once") << false << "Once";
+    QTest::newRow("other edition") << one << int(Fault::WrongType) << QByteArray("X") << false << QString();
+    QTest::newRow("wrong checksum") << one << int(Fault::WrongChecksum) << QByteArray("X") << false << QString();
+    QTest::newRow("wrong command") << one << int(Fault::WrongCommand) << QByteArray("X") << false << QString();
+    QTest::newRow("from another port")
+        << one << (silent | int(Fault::ForeignSender)) << QByteArray("X") << false << QString();
+    QTest::newRow("from another host") << one << silent << QByteArray("X") << true << QString();
+}
+
+void TestConnectmode::identityAnswers()
+{
+    QFETCH(QStringList, hosts);
+    QFETCH(int, faults);
+    QFETCH(QByteArray, name);
+    QFETCH(bool, fromOtherHost);
+    QFETCH(QString, shown);
+    amp->setName(name);
+    setFaults(ampEmu, faults);
+    dlg->slo_GetAcitveHost(hostsAt(hosts));
+    if (fromOtherHost)
+        QVERIFY(lab->sendToPc("quiet", kAmpPort, kDialogPort, identityAnswer(kAmpId, "Forged")));
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg->searching(), 10000);
+    if (shown.isNull()) {
+        QCOMPARE(dlg->tabIP->rowCount(), 0);
+        return;
+    }
+    QCOMPARE(dlg->tabIP->rowCount(), 1);
+    QCOMPARE(cell(0, 1), shown);
+    QCOMPARE(cell(0, 2), kAmpIp);
+    QCOMPARE(cell(0, 3), QStringLiteral("17"));
+}
+
+void TestConnectmode::rename_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("faults");
+    QTest::addColumn<bool>("fromOtherHost");   // the silent host sends a valid answer first
+    QTest::addColumn<QByteArray>("sent");      // the 20 name bytes on the wire
+    QTest::addColumn<bool>("changed");
+
+    const QByteArray hall = QByteArray("Front Hall").leftJustified(20, '\0');
+    const int silent = int(Fault::Silence);
+    QTest::newRow("answered") << "Front Hall" << 0 << false << hall << true;
+    QTest::newRow("25 characters") << "ABCDEFGHIJKLMNOPQRSTUVWXY" << 0 << false << QByteArray("ABCDEFGHIJKLMNOPQRST")
+                                   << true;
+    // six characters of three bytes fit in 20; the seventh would be split
+    QTest::newRow("cut at a character") << QString::fromUtf8("前台左侧功放一号主机") << 0 << false
+                                        << QString::fromUtf8("前台左侧功放").toUtf8().leftJustified(20, '\0') << true;
+    QTest::newRow("another port first") << "Front Hall" << int(Fault::ForeignSender) << false << hall << true;
+    QTest::newRow("no answer") << "Front Hall" << silent << false << hall << false;
+    QTest::newRow("tail cut") << "Front Hall" << int(Fault::CutTail) << false << hall << false;
+    QTest::newRow("wrong checksum") << "Front Hall" << int(Fault::WrongChecksum) << false << hall << false;
+    QTest::newRow("other edition") << "Front Hall" << int(Fault::WrongType) << false << hall << false;
+    QTest::newRow("wrong command") << "Front Hall" << int(Fault::WrongCommand) << false << hall << false;
+    QTest::newRow("another port only") << "Front Hall" << (silent | int(Fault::ForeignSender)) << false << hall
+                                       << false;
+    QTest::newRow("another host only") << "Front Hall" << silent << true << hall << false;
+}
+
+void TestConnectmode::rename()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, faults);
+    QFETCH(bool, fromOtherHost);
+    QFETCH(QByteArray, sent);
+    QFETCH(bool, changed);
+    runSearch({kAmpIp});
+    QCOMPARE(dlg->tabIP->rowCount(), 1);
+    pickRow(0);
+    QVERIFY(dlg->btn_Set->isEnabled() && dlg->lineEdit_DeviceName_2->isEnabled());
+    QCOMPARE(dlg->lineEdit_DeviceName_2->text(), QString::fromLatin1(kAmpName));
+    dlg->lineEdit_DeviceName_2->setText(typed);
+
+    setFaults(ampEmu, faults);
+    ampEmu.clearReceived();
+    if (fromOtherHost)
+        QVERIFY(lab->sendToPc("quiet", kAmpPort, kDialogPort, EmuCodec::reply(Edition::deviceType, kAmpId, 0x11, "\1")));
+    MessageBoxCloser closer;
+    QTest::mouseClick(dlg->btn_Set, Qt::LeftButton);
+    QTRY_COMPARE(closer.shown, changed ? 0 : 1);
+
+    QCOMPARE(ampEmu.receivedCount(), 1);
+    QCOMPARE(ampEmu.received().at(0).bytes.toHex(), renameFrame(kAmpId, sent).toHex());
+    const QString sentText = QString::fromUtf8(sent.left(sent.indexOf('\0') < 0 ? 20 : sent.indexOf('\0')));
+    QCOMPARE(cell(0, 1), changed ? sentText : QString::fromLatin1(kAmpName));
+    if (!changed) {
+        QCOMPARE(closer.title, QStringLiteral("Failed"));
+        QCOMPARE(closer.text, QStringLiteral("Change Failed"));
+    }
+    QVERIFY(dlg->btn_Set->isEnabled() && dlg->btn_Sweep->isEnabled());
+}
+
+void TestConnectmode::selectThenConnect()
+{
+    runSearch({kQuietIp, kAmpIp});
+    QCOMPARE(dlg->tabIP->rowCount(), 1);
+    pickRow(0);
+    QVERIFY(dlg->btn_connect->isEnabled());
+    ampEmu.clearReceived();
+    harness->clearFrames();
+    QTest::mouseClick(dlg->btn_connect, Qt::LeftButton);
+
+    net_if* net = dlg->transport();
+    QCOMPARE(net->getDeviceAddress(), kAmpId);
+    QCOMPARE(net->getLocalPort(), kDialogPort);
+    QCOMPARE(net->getRemotePort(), kAmpPort);
+    QCOMPARE(net->getAddress(), QHostAddress(kAmpIp));
+    QCOMPARE(dynamic_cast<CProtocol*>(g_top->protocol)->getNet(), net);
+    QCOMPARE(g_top->protocol->getMode(), uint8_t(0));
+    QCOMPARE(dlg->lineEdit_IP->text(), kAmpIp);
+    QCOMPARE(dlg->lineEdit_DeviceName->text(), QString::fromLatin1(kAmpName));
+    QTest::qWait(300);
+    QCOMPARE(ampEmu.receivedCount(), 0);   // Select sends nothing
+
+    dlg->hide();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("pushButton")), Qt::LeftButton);
+    QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+    QVERIFY(harness->waitIdle());
+    // everything went to the selected amplifier, addressed with its ID
+    QList<QByteArray> frames;
+    for (const auto& f : ampEmu.received()) {
+        QCOMPARE(f.request.addr, kAmpId);
+        if (f.request.cmd != 0xA0 && f.request.cmd != 0xA1)
+            frames << QByteArray(1, char(f.request.cmd)) + f.request.payload;
+    }
+    QList<QByteArray> expected{QByteArray::fromHex("02"), QByteArray::fromHex("E000")};
+    for (int block = 1; block <= 7; ++block)
+        for (int ch = 0; ch < 4; ++ch)
+            expected << QByteArray(1, char(0xE0 + block)) + '\0' + char(0x10 + ch);
+    for (int n = 1; n <= 30; ++n)
+        expected << QByteArray::fromHex("E0") + char(n);
+    QCOMPARE(frames, expected);
+    QCOMPARE(harness->emulator().receivedCount(), 0);
+
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("pushButton")), Qt::LeftButton);
+    QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+    QVERIFY(harness->waitIdle());
+    QTRY_COMPARE(ampEmu.received().last().request.cmd, uint8_t(0x03));
+}
+
+void TestConnectmode::identityPacing_data()
+{
+    QTest::addColumn<int>("hosts");
+    QTest::newRow("1 host") << 1;
+    QTest::newRow("10 hosts") << 10;
+    QTest::newRow("50 hosts") << 50;
+}
+
+void TestConnectmode::identityPacing()
+{
+    QFETCH(int, hosts);
+    // the silent hosts are there but nothing listens on their port 5000
+    if (!silentHostsAdded) {
+        QStringList addresses;
+        for (int i = 1; i < 50; ++i)
+            addresses << QStringLiteral("10.77.0.%1/24").arg(99 + i);
+        QVERIFY2(lab->addAddresses("quiet", addresses), qPrintable(lab->error()));
+        silentHostsAdded = true;
+    }
+    QStringList list{kAmpIp};
+    for (int i = 1; i < hosts; ++i)
+        list << QStringLiteral("10.77.0.%1").arg(99 + i);
+    auto* search = dlg->findChild<IdentitySearch*>();
+    QVERIFY(search);
+    QElapsedTimer t;
+    qint64 took = -1;
+    connect(search, &IdentitySearch::finished, this, [&] { took = t.elapsed(); });
+    t.start();
+    dlg->slo_GetAcitveHost(hostsAt(list));
+    QTRY_VERIFY_WITH_TIMEOUT(took >= 0, 60000);
+    disconnect(search, nullptr, this, nullptr);
+    const qint64 paced = 300LL * hosts + 80LL * (hosts - 1);
+    qInfo("identity search over %d host(s), one answering: %lld ms (paced %lld ms)", hosts, took, paced);
+    QCOMPARE(dlg->tabIP->rowCount(), 1);
+    QVERIFY2(took >= paced, qPrintable(QString::number(took)));
+    QVERIFY2(took < paced + paced / 5 + 500, qPrintable(QString::number(took)));
+}
+
+void TestConnectmode::sweepCannotStart_data()
+{
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("no adapter") << "route" << "No network adapter";
+    QTest::newRow("no capture capability") << "capability" << "cap_net_raw";
+}
+
+void TestConnectmode::sweepCannotStart()
+{
+    QFETCH(QString, why);
+    QFETCH(QString, says);
+    dlg->hide();
+    if (why == "route")
+        QVERIFY2(lab->ip({"route", "del", "default"}), qPrintable(lab->error()));
+    else
+        QVERIFY(setCaptureCapability(false));
+    auto undo = qScopeGuard([&] {
+        if (why == "route")
+            lab->ip({"route", "add", "default", "via", "10.77.0.254", "dev", "eth0"});
+        else
+            setCaptureCapability(true);
+    });
+    FormConnectmode d;
+    showDialog(&d);
+    clickMode(&d, true);
+    QVERIFY(d.btn_Sweep->isEnabled());
+    MessageBoxCloser closer;
+    QTest::mouseClick(d.btn_Sweep, Qt::LeftButton);
+    QTRY_COMPARE(closer.shown, 1);
+    QVERIFY2(closer.text.contains(says), qPrintable(closer.text));
+    QVERIFY(!d.searching());
+    QVERIFY(d.btn_Sweep->isEnabled());   // the user can try again
+}
+
+// A test that cannot build its network reports itself skipped to ctest.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestConnectmode test;
+    const int rc = QTest::qExec(&test, argc, argv);
+    return test.skipped ? NetLab::skipExitCode : rc;
+}
+#include "tst_connectmode.moc"

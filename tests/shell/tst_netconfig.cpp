@@ -1,0 +1,260 @@
+// The connection dialog's configuration group against the emulated
+// amplifier over USB: WRITE sends the record the fields hold, READ fills the
+// fields, the field checks refuse bad input before anything is sent, and
+// the answers (or their absence) are reported truly.
+#include "AmpEmulator.h"
+#include "AmpHarness.h"
+#include "AmpState.h"
+#include "CTOPRZM7.h"
+#include "FormConnectmode.h"
+#include "IDEVICE.h"
+#include "NetLab.h"
+#include "usb_com.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+constexpr uint8_t kWrite = 0x71;
+constexpr uint8_t kRead = 0x72;
+}
+
+class TestNetConfig : public QObject {
+    Q_OBJECT
+public:
+    bool skipped = false;
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void writeSendsTheRecord_data();
+    void writeSendsTheRecord();
+    void fieldChecks_data();
+    void fieldChecks();
+    void readFillsTheFields_data();
+    void readFillsTheFields();
+    void offlineSendsNothing();
+    void silentAmplifier();
+
+private:
+    void fill(const QString& ip, const QString& mask, const QString& remote, const QString& id, bool dhcp);
+    QStringList fields() const
+    {
+        return {dlg->lineEdit->text(), dlg->lineEdit_2->text(), dlg->lineEdit_3->text(), dlg->lineEdit_4->text()};
+    }
+    bool buttonsEnabled() const
+    {
+        return dlg->pushButton->isEnabled() && dlg->pushButton_2->isEnabled() && dlg->rabtnusb->isEnabled()
+               && dlg->rabtnnet->isEnabled();
+    }
+
+    std::unique_ptr<AmpHarness> harness;
+    std::unique_ptr<FormConnectmode> dlg;
+};
+
+void TestNetConfig::initTestCase()
+{
+    const QString why = NetLab::whyNot(false);
+    if (!why.isEmpty()) {
+        skipped = true;
+        QSKIP(qPrintable(why));
+    }
+    harness = std::make_unique<AmpHarness>();
+    dlg = std::make_unique<FormConnectmode>();
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+    QVERIFY(dlg->lineEdit->isVisible());   // opens in USB mode
+}
+
+void TestNetConfig::cleanupTestCase()
+{
+    dlg.reset();
+    harness.reset();
+}
+
+void TestNetConfig::init()
+{
+    harness->emulator().clearFaults();
+    harness->useUsb();
+    if (!g_top->usb->isOpen())
+        QVERIFY(g_top->usb->open());
+    g_top->device->setOnline(1);
+    g_top->waitReply = 0;
+    harness->clearFrames();
+}
+
+void TestNetConfig::fill(const QString& ip, const QString& mask, const QString& remote, const QString& id, bool dhcp)
+{
+    dlg->lineEdit->setText(ip);
+    dlg->lineEdit_2->setText(mask);
+    dlg->lineEdit_3->setText(remote);
+    dlg->lineEdit_4->setText(id);
+    (dhcp ? dlg->btn_dhcp : dlg->btn_static)->setChecked(true);
+}
+
+void TestNetConfig::writeSendsTheRecord_data()
+{
+    QTest::addColumn<QStringList>("texts");   // address, mask, remote, ID
+    QTest::addColumn<bool>("dhcp");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::newRow("DHCP") << QStringList{"192.168.1.100", "255.255.255.0", "192.168.1.10", "100"} << true
+                          << QByteArray::fromHex("C0A80164FFFFFF000164C0A8010A000000000000");
+    QTest::newRow("static, spaces around")
+        << QStringList{" 10.0.0.7 ", "255.255.0.0 ", "  10.0.0.1", "255"} << false
+        << QByteArray::fromHex("0A000007FFFF000000FF0A000001000000000000");
+    QTest::newRow("whole mask, one-digit ID") << QStringList{"172.16.5.4", "255.255.255.255", "0.0.0.0", "1"} << false
+                                              << QByteArray::fromHex("AC100504FFFFFFFF000100000000000000000000");
+}
+
+void TestNetConfig::writeSendsTheRecord()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(bool, dhcp);
+    QFETCH(QByteArray, payload);
+    fill(texts[0], texts[1], texts[2], texts[3], dhcp);
+    MessageBoxCloser closer;
+    QTest::mouseClick(dlg->pushButton, Qt::LeftButton);
+    QCOMPARE(closer.shown, 1);
+    QCOMPARE(closer.title, QStringLiteral("Write Succeed"));
+    QCOMPARE(closer.text, QStringLiteral("Write Succeed"));
+    QVERIFY(harness->waitIdle());
+    QCOMPARE(harness->payloads(kWrite), QList<QByteArray>{payload});
+    QCOMPARE(harness->amplifier().netConfig().toHex(), payload.toHex());
+    QVERIFY(!g_top->waitReply);
+    QVERIFY(buttonsEnabled());
+}
+
+void TestNetConfig::fieldChecks_data()
+{
+    QTest::addColumn<QStringList>("texts");   // address, mask, remote, ID
+    QTest::addColumn<QString>("message");
+    const QString ip = QStringLiteral("192.168.1.100"), mask = QStringLiteral("255.255.255.0");
+    const QString remote = QStringLiteral("192.168.1.10"), id = QStringLiteral("100");
+    const QString badIp = QStringLiteral("Invalid Device IP");
+    QTest::newRow("three parts") << QStringList{"192.168.1", mask, remote, id} << badIp;
+    QTest::newRow("one number") << QStringList{"10", mask, remote, id} << badIp;
+    QTest::newRow("octal-looking parts") << QStringList{"001.010.1.1", mask, remote, id} << badIp;
+    QTest::newRow("part above 255") << QStringList{"192.168.1.256", mask, remote, id} << badIp;
+    QTest::newRow("space inside") << QStringList{"192.168. 1.1", mask, remote, id} << badIp;
+    QTest::newRow("empty address") << QStringList{"", mask, remote, id} << badIp;
+    QTest::newRow("mask with a hole") << QStringList{ip, "255.0.255.0", remote, id} << "Invalid Subnet Mask";
+    QTest::newRow("mask of three parts") << QStringList{ip, "255.255.255", remote, id} << "Invalid Subnet Mask";
+    QTest::newRow("remote of five parts") << QStringList{ip, mask, "10.0.0.1.5", id} << "Invalid Remote IP";
+    QTest::newRow("ID 0") << QStringList{ip, mask, remote, "0"} << "Invalid Device ID";
+    QTest::newRow("no ID") << QStringList{ip, mask, remote, ""} << "Invalid Device ID";
+    QTest::newRow("ID 300") << QStringList{ip, mask, remote, "300"} << "Invalid Device ID";
+    QTest::newRow("every field wrong") << QStringList{"1.2.3", "255.0.255.0", "x", "0"} << badIp;
+    QTest::newRow("mask and remote wrong") << QStringList{ip, "0.255.255.255", "1..2.3", id} << "Invalid Subnet Mask";
+}
+
+void TestNetConfig::fieldChecks()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(QString, message);
+    fill(texts[0], texts[1], texts[2], texts[3], true);
+    MessageBoxCloser closer;
+    QTest::mouseClick(dlg->pushButton, Qt::LeftButton);
+    QCOMPARE(closer.shown, 1);   // the first error only
+    QCOMPARE(closer.title, QStringLiteral("Failed"));
+    QCOMPARE(closer.text, message);
+    QVERIFY(harness->waitIdle());
+    QVERIFY(harness->commands().isEmpty());
+    QVERIFY(buttonsEnabled());
+}
+
+void TestNetConfig::readFillsTheFields_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("dhcp");
+    QTest::newRow("DHCP") << QByteArray::fromHex("C0A80AB4FFFFFF00012CC0A80A01EEEEEEEEEEEE")
+                          << QStringList{"192.168.10.180", "255.255.255.0", "192.168.10.1", "44"} << true;
+    QTest::newRow("static, ID 0") << QByteArray::fromHex("0A000002FF00000000000A000001000000000000")
+                                  << QStringList{"10.0.0.2", "255.0.0.0", "10.0.0.1", "0"} << false;
+}
+
+void TestNetConfig::readFillsTheFields()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, dhcp);
+    harness->amplifier().setNetConfig(stored);
+    fill("1.1.1.1", "255.255.255.252", "2.2.2.2", "7", !dhcp);
+    MessageBoxCloser closer;
+    QTest::mouseClick(dlg->pushButton_2, Qt::LeftButton);
+    QCOMPARE(closer.shown, 1);
+    QCOMPARE(closer.title, QStringLiteral("Read Succeed"));
+    QCOMPARE(fields(), texts);
+    QCOMPARE(dlg->btn_dhcp->isChecked(), dhcp);
+    QCOMPARE(dlg->btn_static->isChecked(), !dhcp);
+    QVERIFY(!g_top->waitReply);
+    QVERIFY(buttonsEnabled());
+    QCOMPARE(harness->commands(), QList<uint8_t>{kRead});
+    if (texts[3] != "0")
+        return;
+    // an ID the amplifier reported as 0 is not written back
+    QTest::mouseClick(dlg->pushButton, Qt::LeftButton);
+    QCOMPARE(closer.shown, 2);
+    QCOMPARE(closer.text, QStringLiteral("Invalid Device ID"));
+    QVERIFY(harness->waitIdle());
+    QCOMPARE(harness->count(kWrite), 0);
+}
+
+void TestNetConfig::offlineSendsNothing()
+{
+    g_top->device->setOnline(0);
+    fill("192.168.1.100", "255.255.255.0", "192.168.1.10", "100", false);
+    MessageBoxCloser closer;
+    for (QPushButton* b : {dlg->pushButton, dlg->pushButton_2}) {
+        const int before = closer.shown;
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(closer.shown, before + 1);
+        QCOMPARE(closer.title, QStringLiteral("not connected"));
+        QCOMPARE(closer.text, QStringLiteral("not connected"));
+    }
+    QVERIFY(harness->waitIdle());
+    QVERIFY(harness->commands().isEmpty());
+    QCOMPARE(fields(), (QStringList{"192.168.1.100", "255.255.255.0", "192.168.1.10", "100"}));
+}
+
+void TestNetConfig::silentAmplifier()
+{
+    harness->emulator().setFault(Fault::Silence);
+    const int readTimeout = g_top->usb->readTimeout();
+    g_top->usb->setReadTimeout(300);
+    auto restore = qScopeGuard([&] { g_top->usb->setReadTimeout(readTimeout); });
+    fill("192.168.1.100", "255.255.255.0", "192.168.1.10", "100", false);
+    // while a request waits, neither the mode nor a second request can start
+    int lockedDuringWait = 0;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (g_top->waitReply && !buttonsEnabled())
+            ++lockedDuringWait;
+    });
+    probe.start(100);
+    MessageBoxCloser closer;
+    QTest::mouseClick(dlg->pushButton, Qt::LeftButton);
+    QCOMPARE(closer.title, QStringLiteral("Write Failed"));
+    QTest::mouseClick(dlg->pushButton_2, Qt::LeftButton);
+    QCOMPARE(closer.shown, 2);
+    QCOMPARE(closer.title, QStringLiteral("Read Failed"));
+    probe.stop();
+    QVERIFY(lockedDuringWait >= 10);
+    QCOMPARE(fields(), (QStringList{"192.168.1.100", "255.255.255.0", "192.168.1.10", "100"}));
+    QVERIFY(buttonsEnabled());
+    QVERIFY(harness->waitIdle());
+    QVERIFY(harness->count(kWrite) >= 1 && harness->count(kRead) >= 1);
+}
+
+// A test that cannot run in a private namespace reports itself skipped.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestNetConfig test;
+    const int rc = QTest::qExec(&test, argc, argv);
+    return test.skipped ? NetLab::skipExitCode : rc;
+}
+#include "tst_netconfig.moc"
