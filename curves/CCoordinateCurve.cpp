@@ -1,0 +1,69 @@
+#include "CCoordinateCurve.h"
+
+#include "CCoordinateCalculator.h"
+
+#include <QLineF>
+#include <QPainter>
+
+namespace {
+
+const double kMinorLines[] = {10, 30, 40, 60, 70, 80, 90, 300, 400, 600,
+                              700, 800, 900, 3000, 4000, 6000, 7000, 8000, 9000};
+const double kMajorLines[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000};
+const double kLevelLines[] = {-15, -12, -9, -6, -3, 0, 3, 6, 9, 12, 15};
+constexpr double kTopFreq = 20200.0;
+
+} // namespace
+
+void CCoordinateCurve::render()
+{
+    // The grid is drawn at every paint; it keeps no images.
+}
+
+void CCoordinateCurve::setUpperLine(double dB) { m_upper = dB; }
+void CCoordinateCurve::setLowerLine(double dB) { m_lower = dB; }
+
+void CCoordinateCurve::paint(QPainter& painter)
+{
+    if (!calculator())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.fillRect(QRect(QPoint(0, 0), QPoint(3999, 2999)), Qt::black);
+    QColor grid = penColor();
+    grid.setAlphaF(0.8f);
+    QPen pen(grid, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    painter.setPen(pen);
+    verticalLines(painter, kMinorLines, int(std::size(kMinorLines)));
+    pen.setWidthF(2.5);
+    painter.setPen(pen);
+    verticalLines(painter, kMajorLines, int(std::size(kMajorLines)));
+    pen.setWidthF(1.0);
+    painter.setPen(pen);
+    for (double dB : kLevelLines)
+        levelLine(painter, dB);
+    QColor marker(250, 20, 0);
+    marker.setAlphaF(0.3f);
+    painter.setPen(marker);
+    levelLine(painter, m_upper);
+    levelLine(painter, m_lower);
+    painter.restore();
+}
+
+void CCoordinateCurve::verticalLines(QPainter& painter, const double* freqs, int count) const
+{
+    const CCoordinateCalculator* calc = calculator();
+    const int top = calc->dbToY(18.0);
+    const int bottom = calc->dbToY(-18.0);
+    for (int i = 0; i < count; ++i) {
+        const int x = calc->freqToX(freqs[i]);
+        painter.drawLine(QLineF(x, bottom, x, top));
+    }
+}
+
+void CCoordinateCurve::levelLine(QPainter& painter, double dB) const
+{
+    const CCoordinateCalculator* calc = calculator();
+    const int y = calc->dbToY(dB);
+    painter.drawLine(QLineF(calc->freqToX(0.0), y, calc->freqToX(kTopFreq), y));
+}
