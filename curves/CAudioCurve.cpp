@@ -130,12 +130,12 @@ void CAudioCurve::draw(Layer& layer, const Look& look, std::vector<QPoint> pts) 
     if (layer.image.size() == size && layer.look == look && layer.points == pts)
         return;
     if (layer.image.size() != size)
-        layer.image = size.isEmpty() ? QImage() : QImage(size, QImage::Format_ARGB32);
+        layer.image = size.isEmpty() ? QImage() : QImage(size, QImage::Format_ARGB32_Premultiplied);
     layer.look = look;
     layer.points = std::move(pts);
     if (layer.image.isNull())
         return;
-    layer.image.fill(qRgba(20, 20, 20, 0));
+    layer.image.fill(QColor(20, 20, 20, 0));
     paintLayer(layer.image, look, layer.points, m_calculator->dbToY(0.0), m_calculator->freqToX(kTopFreq));
 }
 

@@ -1,6 +1,7 @@
 #include "CCoordinateCurve.h"
 
 #include "CCoordinateCalculator.h"
+#include "IGraphArea.h"
 
 #include <QLineF>
 #include <QPainter>
@@ -23,11 +24,31 @@ void CCoordinateCurve::render()
 void CCoordinateCurve::setUpperLine(double dB) { m_upper = dB; }
 void CCoordinateCurve::setLowerLine(double dB) { m_lower = dB; }
 
+bool CCoordinateCurve::Key::operator==(const Key& o) const
+{
+    return device == o.device && area == o.area && pen == o.pen && upper == o.upper && lower == o.lower;
+}
+
 void CCoordinateCurve::paint(QPainter& painter)
 {
-    if (!calculator())
+    if (!calculator() || !painter.device())
         return;
-    painter.save();
+    const IGraphArea& area = calculator()->graphArea();
+    const Key key{QSize(painter.device()->width(), painter.device()->height()),
+                  QSize(int(area.graphWidth()), int(area.graphHeight())), penColor(), m_upper, m_lower};
+    if (m_image.isNull() || !(key == m_drawn)) {
+        m_image = QImage(key.device, QImage::Format_RGB32);
+        if (m_image.isNull())
+            return;
+        m_drawn = key;
+        QPainter grid(&m_image);
+        draw(grid);
+    }
+    painter.drawImage(0, 0, m_image);
+}
+
+void CCoordinateCurve::draw(QPainter& painter) const
+{
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(QRect(QPoint(0, 0), QPoint(3999, 2999)), Qt::black);
     QColor grid = penColor();
@@ -47,7 +68,6 @@ void CCoordinateCurve::paint(QPainter& painter)
     painter.setPen(marker);
     levelLine(painter, m_upper);
     levelLine(painter, m_lower);
-    painter.restore();
 }
 
 void CCoordinateCurve::verticalLines(QPainter& painter, const double* freqs, int count) const

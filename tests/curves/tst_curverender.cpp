@@ -111,7 +111,7 @@ void TestCurveRender::renderFollowsTheGraphSize()
     eq.curve.render();
     QCOMPARE(eq.curve.channelImage().size(), QSize(W, H));
     QCOMPARE(eq.curve.bandImage(0).size(), QSize(W, H));
-    QCOMPARE(eq.curve.channelImage().format(), QImage::Format_ARGB32);
+    QCOMPARE(eq.curve.channelImage().format(), QImage::Format_ARGB32_Premultiplied);
     eq.area.setSize(878, 202);
     eq.curve.render();
     QCOMPARE(eq.curve.channelImage().size(), QSize(878, 202));
@@ -131,9 +131,8 @@ void TestCurveRender::singleCurveLeavesBandImagesAlone()
     for (int b = 0; b < CAudioCurve::kBandImages; ++b)
         QVERIFY(eq.curve.bandImage(b).isNull());
     // Filled down out of the picture, in the fill colour at alpha 0.6.
-    const QRgb bottom = eq.curve.channelImage().pixel(eq.x(1000.0), H - 1);
-    QCOMPARE(qAlpha(bottom), 153);
-    QCOMPARE(qBlue(bottom), 255);
+    const QColor bottom = eq.curve.channelImage().pixelColor(eq.x(1000.0), H - 1);
+    QCOMPARE(bottom, QColor(0, 0, 255, 153));
 }
 
 void TestCurveRender::bandFillReachesItsBaseline_data()
