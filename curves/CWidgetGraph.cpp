@@ -1,6 +1,7 @@
 #include "CWidgetGraph.h"
 
 #include "CTOPRZM7.h"
+#include "GraphLook.h"
 #include "IDEVICE.h"
 #include "RefreshCode.h"
 #include "ValueCodes.h"
@@ -10,9 +11,6 @@
 
 namespace {
 
-const char* const kActiveImage = ":/graph/Image/HoverPoint_active.png";
-const char* const kInactiveImage = ":/graph/Image/HoverPoint_inactive.png";
-const QColor kGridColor(49, 103, 103);
 constexpr int kRedrawMs = 3;
 constexpr int kSendEveryTicks = 5;
 constexpr unsigned kTickWrap = 10000;
@@ -21,12 +19,6 @@ constexpr double kMarkerDbLimit = 15.0;
 IDEVICE* dev()
 {
     return g_top->device;
-}
-
-QColor curveColor(int ch)
-{
-    const CurveColor& c = CurveColors[std::size_t(ch)];
-    return QColor(c.r, c.g, c.b);
 }
 
 } // namespace
@@ -41,18 +33,13 @@ CWidgetGraph::CWidgetGraph(QWidget* parent)
     : QWidget(parent)
 {
     setupUi(this);
-    widgetCurve->setGraphArea(&area);
-    gridCurve.setUpperLine(13.0);
-    gridCurve.setLowerLine(-15.0);
-    gridCurve.setPenColor(kGridColor);
-    gridCurve.setCalculator(&gridCalculator);
-    for (int ch = 0; ch < kChannelCount; ++ch)
+    std::vector<CAudioCurve*> curves;
+    for (int ch = 0; ch < kChannelCount; ++ch) {
         buildChannel(ch);
+        curves.push_back(&channels[std::size_t(ch)].curve);
+    }
     upperLines.fill(15.0);
-    for (Channel& c : channels)
-        widgetCurve->appendCurve(&c.curve);
-    widgetCurve->bringCurveToFront(&channels[0].curve);
-    widgetCurve->appendCurve(&gridCurve);
+    ground.install(*widgetCurve, curves);
     for (CHoverPoint& m : markers)
         widgetCurve->appendHoverPoint(&m);
 
@@ -78,21 +65,16 @@ CWidgetGraph::~CWidgetGraph()
 void CWidgetGraph::buildChannel(int ch)
 {
     Channel& c = channels[std::size_t(ch)];
-    c.calculator.setGraphArea(&area);
+    c.calculator.setGraphArea(ground.area());
     for (int b = 0; b < CPEQCalculator::kBandSlots; ++b)
-        c.bands[std::size_t(b)].setGraphArea(&area);
+        c.bands[std::size_t(b)].setGraphArea(ground.area());
     for (int b = 0; b < bandCount(ch); ++b) {
         c.bands[std::size_t(b)].setYRange(-18.0, 18.0);
         c.calculator.addCalculator(&c.bands[std::size_t(b)]);
     }
     c.curve.setVisible(true);
     c.curve.setCalculator(&c.calculator);
-    c.curve.setPenColor(curveColor(ch));
-    c.curve.setFillColor(curveColor(ch));
-    c.curve.setPenAlpha(0.15);
-    c.curve.setPenWidth(2);
-    c.curve.setFillUnder(true);
-    c.curve.setSingleCurve(false);
+    GraphLook::styleCurve(c.curve, ch, false);
     // A band's fill follows the type its shape was computed with.
     c.curve.setPassBandTest([&c](int b) {
         return b >= 0 && b < CPEQCalculator::kBandSlots && CAudioCurve::isPassType(c.bands[std::size_t(b)].type());
@@ -138,9 +120,7 @@ void CWidgetGraph::loadMarkers(int ch)
 {
     for (int i = 0; i < kMarkers; ++i) {
         CHoverPoint& m = markers[std::size_t(i)];
-        m.setActiveImage(QLatin1String(kActiveImage));
-        m.setInactiveImage(QLatin1String(kInactiveImage));
-        m.textColor = Qt::white;
+        GraphLook::dressMarker(m);
         m.label = QString::number(i + 1);
     }
     if (ch > 3)
@@ -158,7 +138,7 @@ void CWidgetGraph::fullUpdate(int ch)
     if (ch < 0 || ch >= kChannelCount)
         return;
     Channel& c = channels[std::size_t(ch)];
-    gridCurve.setUpperLine(upperLines[std::size_t(ch)]);
+    ground.curve().setUpperLine(upperLines[std::size_t(ch)]);
     for (int b = 0; b < bandCount(ch); ++b)
         updateBand(ch, b);
     widgetCurve->bringCurveToFront(&c.curve);
@@ -200,16 +180,13 @@ void CWidgetGraph::placeMarker(int band, double freq, double gain, int type, dou
     // and -15 to +15 dB; the curves show the values as they are.
     const double shownFreq = freq > 20200.0 ? 20200.0 : (freq < double(19.8f) ? double(19.7f) : freq);
     const double shownGain = std::clamp(gain, -kMarkerDbLimit, kMarkerDbLimit);
-    QLocale loc = locale();
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString info = loc.toString(shownFreq, 'f', 1) + QStringLiteral("Hz\n") + loc.toString(shownGain, 'f', 1)
-                   + QStringLiteral("dB");
+    QString info = GraphLook::valueText(locale(), shownFreq, shownGain);
     if (type == 0)
-        info += QStringLiteral("\nBW:") + loc.toString(bw, 'f', 3);
+        info += QStringLiteral("\nBW:") + locale().toString(bw, 'f', 3);
     CHoverPoint& m = markers[std::size_t(band)];
     m.info = info;
-    m.x = gridCalculator.freqToX(shownFreq);
-    m.y = gridCalculator.dbToY(shownGain);
+    m.x = ground.x(shownFreq);
+    m.y = ground.y(shownGain);
     placedY[std::size_t(band)] = m.y;
 }
 

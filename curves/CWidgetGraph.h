@@ -1,13 +1,11 @@
 #pragma once
 #include "CAudioCurve.h"
 #include "CChannelCalculator.h"
-#include "CCoordinateCalculator.h"
-#include "CCoordinateCurve.h"
 #include "CDisplayLink.h"
 #include "CHoverPoint.h"
-#include "CHubGraphArea.h"
 #include "CPEQCalculator.h"
 #include "CurveTables.h"
+#include "GraphGrid.h"
 #include "PendingEdits.h"
 #include "ui_widgetgraph.h"
 
@@ -35,7 +33,7 @@ public:
     const CAudioCurve& curve(int ch) const { return channels[boundChannel(ch)].curve; }
     const CChannelCalculator& channelCalculator(int ch) const { return channels[boundChannel(ch)].calculator; }
     const CHoverPoint& marker(int band) const { return markers[std::size_t(band < 0 ? 0 : (band >= kMarkers ? kMarkers - 1 : band))]; }
-    const CCoordinateCurve& grid() const { return gridCurve; }
+    const CCoordinateCurve& grid() const { return ground.curve(); }
     bool dragPending(int ch, int band) const { return drags.pending(ch, band); }
 
 public slots:
@@ -71,7 +69,6 @@ private:
         std::array<BandInputs, CPEQCalculator::kBandSlots> computed;
     };
 
-    static int boundChannel(int ch) { return ch < 0 ? 0 : (ch >= kChannelCount ? kChannelCount - 1 : ch); }
     static int bandCount(int ch);
     void buildChannel(int ch);
     void showBandMarkers(int ch);
@@ -84,9 +81,7 @@ private:
     int draggedGain(const CHoverPoint* point, int ch, int band) const;
     void sendDrags();
 
-    CHubGraphArea area;
-    CCoordinateCalculator gridCalculator{&area};
-    CCoordinateCurve gridCurve;
+    GraphGrid ground;
     std::array<Channel, kChannelCount> channels;
     std::array<CHoverPoint, kMarkers> markers;
     std::array<double, kChannelCount> upperLines;

@@ -1,6 +1,7 @@
 #include "widgetGraphXover.h"
 
 #include "CTOPRZM7.h"
+#include "GraphLook.h"
 #include "IDEVICE.h"
 #include "RefreshCode.h"
 #include "ValueCodes.h"
@@ -10,9 +11,6 @@
 
 namespace {
 
-const char* const kActiveImage = ":/graph/Image/HoverPoint_active.png";
-const char* const kInactiveImage = ":/graph/Image/HoverPoint_inactive.png";
-const QColor kGridColor(49, 103, 103);
 constexpr int kStepMs = 500;
 constexpr uint8_t kWhichHighPass = 0;
 constexpr uint8_t kWhichLowPass = 1;
@@ -22,36 +20,23 @@ IDEVICE* dev()
     return g_top->device;
 }
 
-QColor curveColor(int ch)
-{
-    const CurveColor& c = CurveColors[std::size_t(ch)];
-    return QColor(c.r, c.g, c.b);
-}
-
 } // namespace
 
 widgetGraphXover::widgetGraphXover(QWidget* parent)
     : QWidget(parent)
 {
     setupUi(this);
-    widgetCurve->setGraphArea(&area);
-    gridCurve.setUpperLine(13.0);
-    gridCurve.setLowerLine(-15.0);
-    gridCurve.setPenColor(kGridColor);
-    gridCurve.setCalculator(&gridCalculator);
-    for (int ch = 0; ch < kChannelCount; ++ch)
+    std::vector<CAudioCurve*> curves;
+    for (int ch = 0; ch < kChannelCount; ++ch) {
         buildChannel(ch);
+        curves.push_back(&channels[std::size_t(ch)].curve);
+    }
     upperLines.fill(15.0);
-    for (Channel& c : channels)
-        widgetCurve->appendCurve(&c.curve);
-    widgetCurve->bringCurveToFront(&channels[0].curve);
-    widgetCurve->appendCurve(&gridCurve);
+    ground.install(*widgetCurve, curves);
     const char* const labels[] = {"H1", "L1", "H2", "L2"};
     for (int i = 0; i < 4; ++i) {
         CHoverPoint& m = *markerList[std::size_t(i)];
-        m.setActiveImage(QLatin1String(kActiveImage));
-        m.setInactiveImage(QLatin1String(kInactiveImage));
-        m.textColor = Qt::white;
+        GraphLook::dressMarker(m);
         m.label = QLatin1String(labels[i]);
         m.selected = i == 0 ? 1 : 0;
         widgetCurve->appendHoverPoint(&m);
@@ -75,18 +60,13 @@ widgetGraphXover::~widgetGraphXover()
 void widgetGraphXover::buildChannel(int ch)
 {
     Channel& c = channels[std::size_t(ch)];
-    c.calculator.setGraphArea(&area);
-    c.highPass.setGraphArea(&area);
-    c.lowPass.setGraphArea(&area);
+    c.calculator.setGraphArea(ground.area());
+    c.highPass.setGraphArea(ground.area());
+    c.lowPass.setGraphArea(ground.area());
     c.calculator.addCalculator(&c.highPass);
     c.calculator.addCalculator(&c.lowPass);
     c.curve.setCalculator(&c.calculator);
-    c.curve.setPenColor(curveColor(ch));
-    c.curve.setFillColor(curveColor(ch));
-    c.curve.setPenAlpha(0.15);
-    c.curve.setPenWidth(2);
-    c.curve.setFillUnder(true);
-    c.curve.setSingleCurve(true);
+    GraphLook::styleCurve(c.curve, ch, true);
 }
 
 // The shown pair: channels 4 and 5 for channelPair 0, 6 and 7 otherwise.
@@ -160,17 +140,14 @@ void widgetGraphXover::setFilter(int ch, bool highPass, CHoverPoint& point)
         freq = ValueCodes::indexToFreq(dev()->getLpFreq(ch));
         c.lowPass.setLowPass(freq, dev()->getLpType(ch));
     }
-    QLocale loc = locale();
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    point.info = loc.toString(freq, 'f', 1) + QStringLiteral("Hz\n") + loc.toString(level, 'f', 1)
-                 + QStringLiteral("dB");
-    point.x = gridCalculator.freqToX(freq);
-    point.y = gridCalculator.dbToY(level);
+    point.info = GraphLook::valueText(locale(), freq, level);
+    point.x = ground.x(freq);
+    point.y = ground.y(level);
 }
 
 void widgetGraphXover::fullUpdate(int ch)
 {
-    gridCurve.setUpperLine(upperLines[std::size_t(boundChannel(ch))]);
+    ground.curve().setUpperLine(upperLines[std::size_t(boundChannel(ch))]);
     const bool second = g_top->channelPair != 0;
     h1.label = second ? QStringLiteral("H3") : QStringLiteral("H1");
     l1.label = second ? QStringLiteral("L3") : QStringLiteral("L1");

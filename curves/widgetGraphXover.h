@@ -1,13 +1,11 @@
 #pragma once
 #include "CAudioCurve.h"
 #include "CChannelCalculator.h"
-#include "CCoordinateCalculator.h"
-#include "CCoordinateCurve.h"
 #include "CDisplayLink.h"
 #include "CHoverPoint.h"
-#include "CHubGraphArea.h"
 #include "CXoverCalculator.h"
 #include "CurveTables.h"
+#include "GraphGrid.h"
 #include "PendingEdits.h"
 #include "ui_widgetgraphxover.h"
 
@@ -34,7 +32,7 @@ public:
     // H1, L1, H2, L2: the first channel's high-pass and low-pass, then the
     // second's.
     const CHoverPoint& marker(int i) const { return *markerList[std::size_t(i & 3)]; }
-    const CCoordinateCurve& grid() const { return gridCurve; }
+    const CCoordinateCurve& grid() const { return ground.curve(); }
 
 public slots:
     void onRefresh(int code, int a, int b);
@@ -58,7 +56,6 @@ private:
         CXoverCalculator lowPass;
     };
 
-    static int boundChannel(int ch) { return ch < 0 ? 0 : (ch >= kChannelCount ? kChannelCount - 1 : ch); }
     static int firstChannel();
     static bool bridged();
     void buildChannel(int ch);
@@ -71,9 +68,7 @@ private:
     int channelOf(const CHoverPoint* point) const;
     void sendMoves(PendingEdits& moves, bool highPass);
 
-    CHubGraphArea area;
-    CCoordinateCalculator gridCalculator{&area};
-    CCoordinateCurve gridCurve;
+    GraphGrid ground;
     std::array<Channel, kChannelCount> channels;
     std::array<double, kChannelCount> upperLines;
     CHoverPoint h1;

@@ -2,8 +2,8 @@
 // UDP: drags of the four markers by mouse events on the real widget, the
 // frequencies they store and the exact crossover frames they send, the
 // bridged pair and which marker is selected after each kind of update.
-#include "AmpHarness.h"
 #include "CTOPRZM7.h"
+#include "GraphHarness.h"
 #include "IDEVICE.h"
 #include "RefreshCode.h"
 #include "ValueCodes.h"
@@ -32,7 +32,7 @@ QByteArray xoverFrame(int ch, int which, int freq, int type = 1, int enable = 1)
 class TestGraphXover : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<AmpHarness> harness;
+    std::unique_ptr<GraphHarness> harness;
     std::unique_ptr<widgetGraphXover> graph;
     IDEVICE* dev = nullptr;
 
@@ -45,37 +45,15 @@ private:
         dev->setCurChannel(uint8_t(ch));
         dev->broadcastRefresh(cmd_reload, 0, 0);
     }
-    void drag(Marker m, QPoint to)
-    {
-        QTest::mousePress(surface(), Qt::LeftButton, {}, at(m));
-        QTest::mouseMove(surface(), to);
-        QTest::mouseRelease(surface(), Qt::LeftButton, {}, to);
-    }
-    bool waitFrames(int n)
-    {
-        return QTest::qWaitFor([&] {
-            harness->tick();
-            return harness->count(0x23) >= n;
-        }, 3000);
-    }
-    // Two more steps and their ticks brought nothing further.
-    int framesAfterQuiet()
-    {
-        for (int i = 0; i < 12; ++i) {
-            harness->tick();
-            QTest::qWait(100);
-        }
-        harness->waitIdle();
-        return harness->count(0x23);
-    }
+    void drag(Marker m, QPoint to) { GraphHarness::drag(surface(), at(m), to); }
+    bool waitFrames(int n) { return harness->waitFrames(0x23, n); }
+    int framesAfterQuiet() { return harness->framesAfterQuiet(0x23); }
 
 private slots:
     void initTestCase()
     {
-        harness = std::make_unique<AmpHarness>();
+        harness = std::make_unique<GraphHarness>();
         dev = g_top->device;
-        g_top->graphWidth = 800;   // as the crossover page sets it
-        g_top->graphHeight = 210;
         graph = std::make_unique<widgetGraphXover>();
         graph->show();
         QVERIFY(QTest::qWaitForWindowActive(graph.get()));

@@ -2,9 +2,9 @@
 // drags driven by mouse events on the real widget, the band values it
 // stores and the exact band frames it sends, its markers' texts and places,
 // bypass and the input channels' bands.
-#include "AmpHarness.h"
 #include "CTOPRZM7.h"
 #include "CWidgetGraph.h"
+#include "GraphHarness.h"
 #include "IDEVICE.h"
 #include "RefreshCode.h"
 #include "ValueCodes.h"
@@ -33,7 +33,7 @@ QByteArray bandFrame(int ch, int band, int freq, int gain, int q = 32, int typeF
 class TestWidgetGraph : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<AmpHarness> harness;
+    std::unique_ptr<GraphHarness> harness;
     std::unique_ptr<CWidgetGraph> graph;
     IDEVICE* dev = nullptr;
 
@@ -50,39 +50,15 @@ private:
         dev->setBandType(ch, band, uint8_t(type));
         dev->setBandEnable(ch, band, uint8_t(enabled));
     }
-    void drag(int band, QPoint to, QPoint grip = QPoint())
-    {
-        const QPoint from = at(band) + grip;
-        QTest::mousePress(surface(), Qt::LeftButton, {}, from);
-        QTest::mouseMove(surface(), to);
-        QTest::mouseRelease(surface(), Qt::LeftButton, {}, to);
-    }
-    // Ticks as the main window does until a band frame arrived.
-    bool waitBandFrames(int n)
-    {
-        return QTest::qWaitFor([&] {
-            harness->tick();
-            return harness->count(0x20) >= n;
-        }, 3000);
-    }
-    // A second later (two send periods) no further frame came.
-    int framesAfterQuiet()
-    {
-        for (int i = 0; i < 12; ++i) {
-            harness->tick();
-            QTest::qWait(100);
-        }
-        harness->waitIdle();
-        return harness->count(0x20);
-    }
+    void drag(int band, QPoint to) { GraphHarness::drag(surface(), at(band), to); }
+    bool waitBandFrames(int n) { return harness->waitFrames(0x20, n); }
+    int framesAfterQuiet() { return harness->framesAfterQuiet(0x20); }
 
 private slots:
     void initTestCase()
     {
-        harness = std::make_unique<AmpHarness>();
+        harness = std::make_unique<GraphHarness>();
         dev = g_top->device;
-        g_top->graphWidth = 800;   // as the EQ pages set it
-        g_top->graphHeight = 210;
         graph = std::make_unique<CWidgetGraph>();
         graph->show();
         QVERIFY(QTest::qWaitForWindowActive(graph.get()));
