@@ -26,20 +26,24 @@ void CCoordinateCurve::setLowerLine(double dB) { m_lower = dB; }
 
 bool CCoordinateCurve::Key::operator==(const Key& o) const
 {
-    return device == o.device && area == o.area && pen == o.pen && upper == o.upper && lower == o.lower;
+    return device == o.device && ratio == o.ratio && area == o.area && pen == o.pen && upper == o.upper
+           && lower == o.lower;
 }
 
 void CCoordinateCurve::paint(QPainter& painter)
 {
-    if (!calculator() || !painter.device())
+    QPaintDevice* device = painter.device();
+    if (!calculator() || !device)
         return;
     const IGraphArea& area = calculator()->graphArea();
-    const Key key{QSize(painter.device()->width(), painter.device()->height()),
+    const Key key{QSize(device->width(), device->height()), device->devicePixelRatioF(),
                   QSize(int(area.graphWidth()), int(area.graphHeight())), penColor(), m_upper, m_lower};
     if (m_image.isNull() || !(key == m_drawn)) {
-        m_image = QImage(key.device, QImage::Format_RGB32);
+        // At the screen's pixel density, so the lines stay sharp.
+        m_image = QImage(key.device * key.ratio, QImage::Format_RGB32);
         if (m_image.isNull())
             return;
+        m_image.setDevicePixelRatio(key.ratio);
         m_drawn = key;
         QPainter grid(&m_image);
         draw(grid);

@@ -20,6 +20,7 @@ public:
 private:
     struct Key {
         QSize device;
+        qreal ratio = 1.0;
         QSize area;
         QColor pen;
         double upper = 0;

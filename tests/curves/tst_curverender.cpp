@@ -227,6 +227,14 @@ void TestCurveRender::gridLines()
     QVERIFY(black(end + 3, between));
     // The ground is opaque black beyond the lines too.
     QVERIFY(black(W - 1, H - 1));
+
+    // The upper marker line, at +13 dB until a graph moves it.
+    const int x = calc.freqToX(150.0);   // between two vertical lines
+    QVERIFY(!black(x, calc.dbToY(13.0)));
+    grid.setUpperLine(10.5);
+    const QImage moved = painted(grid);
+    QCOMPARE(moved.pixel(x, calc.dbToY(13.0)), qRgb(0, 0, 0));
+    QVERIFY(moved.pixel(x, calc.dbToY(10.5)) != qRgb(0, 0, 0));
 }
 
 QTEST_MAIN(TestCurveRender)
