@@ -11,6 +11,8 @@ public:
 
     double response(double hz) const override;
     double bandResponse(double hz, int band) const override;
+    double responseAt(int index) const override;
+    double bandResponseAt(int index, int band) const override;
     virtual void addCalculator(CCoordinateCalculator* calculator);
 
 private:

@@ -67,6 +67,16 @@ double CCoordinateCalculator::bandResponse(double, int) const
     return 0.0;
 }
 
+double CCoordinateCalculator::responseAt(int index) const
+{
+    return response(indexToFreq(index));
+}
+
+double CCoordinateCalculator::bandResponseAt(int index, int band) const
+{
+    return bandResponse(indexToFreq(index), band);
+}
+
 void CCoordinateCalculator::setYRange(double min, double max)
 {
     if (!(min < max) || !std::isfinite(min) || !std::isfinite(max))

@@ -20,6 +20,11 @@ public:
     virtual double bandResponse(double hz, int band) const;
     // Ignored unless min is below max (and both are finite).
     virtual void setYRange(double min, double max);
+    // The same answers at a FreqTable index, without looking the frequency
+    // up again: the curves draw every index, and a look-up per member and
+    // point was most of a redraw.
+    virtual double responseAt(int index) const;
+    virtual double bandResponseAt(int index, int band) const;
 
     void setGraphArea(const IGraphArea* area);
     const IGraphArea& graphArea() const { return *m_area; }

@@ -24,16 +24,26 @@ double finiteDb(double dB)
 
 double CPEQCalculator::response(double hz) const
 {
-    if (m_enabled == 0 || m_bypass != 0)
-        return 0.0;
-    return m_response[freqToIndex(hz)];
+    return responseAt(freqToIndex(hz));
 }
 
 double CPEQCalculator::bandResponse(double hz, int band) const
 {
+    return bandResponseAt(freqToIndex(hz), band);
+}
+
+double CPEQCalculator::responseAt(int index) const
+{
+    if (m_enabled == 0 || m_bypass != 0)
+        return 0.0;
+    return m_response[boundFreqIndex(index)];
+}
+
+double CPEQCalculator::bandResponseAt(int index, int band) const
+{
     if (band < 0 || band >= kBandSlots || m_bandShapes[band].empty())
         return 0.0;
-    return m_bandShapes[band][freqToIndex(hz)];
+    return m_bandShapes[band][boundFreqIndex(index)];
 }
 
 void CPEQCalculator::updateResponse(double f0, double gainDb, double q)

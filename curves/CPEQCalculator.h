@@ -19,6 +19,8 @@ public:
 
     double response(double hz) const override;
     double bandResponse(double hz, int band) const override;
+    double responseAt(int index) const override;
+    double bandResponseAt(int index, int band) const override;
 
     void updateResponse(double f0, double gainDb, double q);
     void updateBandShape(double f0, double gainDb, double q, int band);

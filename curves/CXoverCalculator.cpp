@@ -4,10 +4,20 @@
 
 double CXoverCalculator::response(double hz) const
 {
-    return m_level * 0.5 + m_shape[freqToIndex(hz)];
+    return responseAt(freqToIndex(hz));
+}
+
+double CXoverCalculator::responseAt(int index) const
+{
+    return m_level * 0.5 + m_shape[boundFreqIndex(index)];
 }
 
 double CXoverCalculator::bandResponse(double, int) const
+{
+    return 0.0;
+}
+
+double CXoverCalculator::bandResponseAt(int, int) const
 {
     return 0.0;
 }

@@ -14,6 +14,8 @@ public:
 
     double response(double hz) const override;
     double bandResponse(double hz, int band) const override;
+    double responseAt(int index) const override;
+    double bandResponseAt(int index, int band) const override;
 
     virtual void setHighPass(double hz, int type);
     virtual void setLowPass(double hz, int type);

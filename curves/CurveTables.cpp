@@ -57,6 +57,11 @@ int boundFreqIndex(int index)
     return std::clamp(index, 0, kFreqCount - 1);
 }
 
+int boundChannel(int channel)
+{
+    return std::clamp(channel, 0, kChannelCount - 1);
+}
+
 int boundQIndex(int index)
 {
     return std::clamp(index, 0, kQCount - 1);

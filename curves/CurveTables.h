@@ -32,6 +32,7 @@ extern const std::array<CurveColor, kChannelCount> CurveColors;
 // Indexes come from the amplifier and from files; every table look-up goes
 // through these so a stray byte cannot read past a table.
 int boundFreqIndex(int index);
+int boundChannel(int channel);
 int boundQIndex(int index);
 double bwForQIndex(int index);
 double qForQIndex(int index);

@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+class CAudioCurve;
+class CHoverPoint;
+class QLocale;
+
+// How both response graphs dress their curves and markers.
+namespace GraphLook {
+
+// A channel's curve in its colour, faded until brought to the front.
+void styleCurve(CAudioCurve& curve, int channel, bool singleCurve);
+// The marker images and white labels.
+void dressMarker(CHoverPoint& marker);
+// "1000.0Hz\n-3.5dB": the first lines of a marker's value box.
+QString valueText(const QLocale& locale, double hz, double dB);
+
+} // namespace GraphLook
