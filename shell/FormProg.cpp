@@ -2,6 +2,7 @@
 
 #include "AmpText.h"
 #include "CTOPRZM7.h"
+#include "FullRead.h"
 #include "IDEVICE.h"
 #include "LanguageTable.h"
 #include "RefreshCode.h"
@@ -14,9 +15,6 @@ Q_LOGGING_CATEGORY(lcPresets, "dovan.presets")
 namespace {
 constexpr int kPresets = 30;
 constexpr int kNameBytes = 20;
-constexpr int kBlocks = 7;
-constexpr int kPollMs = 10;
-constexpr int kPollsPerBlock = 1000;
 
 QString usedText(bool used, bool chinese)
 {
@@ -49,34 +47,9 @@ void FormProg::onTimeOut()
         applyLanguage();
 }
 
-namespace {
-// One block request of the full read; false once the link is offline.
-bool readBlock(IDEVICE* dev, uint8_t block, uint8_t ch)
-{
-    // A failed block read takes the link offline; the remaining requests
-    // would only wait out their polls, so the read ends there.
-    if (dev->isOnline() < 1)
-        return false;
-    g_top->waitReply = 1;
-    dev->readProgBlock(block, 0, ch);
-    int polls = 0;
-    while (g_top->waitReply && polls < kPollsPerBlock && dev->isOnline() >= 1) {
-        waitMs(kPollMs);
-        ++polls;
-    }
-    qCDebug(lcPresets) << "block" << block << "channel" << ch << "polls" << polls;
-    return dev->isOnline() >= 1;
-}
-}
-
 void FormProg::readAllParameters()
 {
-    g_top->readingAll = 1;
-    bool online = true;
-    for (uint8_t block = 1; block <= kBlocks && online; ++block)
-        for (uint8_t ch = 4; ch <= 7 && online; ++ch)
-            online = readBlock(g_top->device, block, ch);
-    g_top->readingAll = 0;
+    FullRead::run(*g_top->device, *g_top);
 }
 
 QString FormProg::progNameToString(const char* name)

@@ -213,7 +213,9 @@ private slots:
         watch.stop();
         QVERIFY(raised);
         QVERIFY(harness->waitIdle());
-        QVERIFY2(harness->commands().isEmpty(), "nothing is requested or read");
+        // once online, the tick's level poll may come round; the routine
+        // itself asks nothing
+        QVERIFY2(framesWithoutPoll().isEmpty(), "nothing is requested or read");
         QCOMPARE(w->currentStatusType(), typeBefore);
     }
 
