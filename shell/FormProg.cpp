@@ -9,6 +9,7 @@
 #include "WindowPlacement.h"
 
 #include <QLoggingCategory>
+#include <QRegularExpressionValidator>
 
 Q_LOGGING_CATEGORY(lcPresets, "dovan.presets")
 
@@ -30,6 +31,8 @@ FormProg::FormProg()
     for (int row = 0; row < kPresets; ++row)
         for (int col = 0; col < 2; ++col)
             ProgTable->setItem(row, col, new QTableWidgetItem(QString()));
+    lineEdit_Name->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,20}")), this));
     link.attach();
 }
 

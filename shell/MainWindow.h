@@ -9,7 +9,9 @@
 #include <memory>
 
 class ConnectProgress;
+class FormAbout;
 class FormProg;
+class Formlock;
 class PageOpener;
 class QLabel;
 class QPushButton;
@@ -39,6 +41,8 @@ public:
 
     PageOpener& pages() { return *pageOpener; }
     FormProg* presets() const { return formProg; }
+    Formlock* lockDialog() const { return formLock; }
+    FormAbout* aboutBox() const { return formAbout; }
     int currentStatusType() const { return statusType; }
 
 signals:
@@ -98,7 +102,6 @@ private:
     void finishConnect(ConnectProgress& progress, int okType, int failType);
     void openPresets(uint8_t mode);
     void setLanguageChoice(uint8_t code);
-    uint8_t requestedLock() const;
 
     void collectStrips();
 
@@ -128,8 +131,8 @@ private:
     FormProg* formProg = nullptr;
     QWidget* formAmp = nullptr;
     QWidget* formConnectmode = nullptr;
-    QWidget* formLock = nullptr;
-    QWidget* formAbout = nullptr;
+    Formlock* formLock = nullptr;
+    FormAbout* formAbout = nullptr;
     QString presetName;
     uint8_t linkMode = 1;
     uint8_t levelBytes[8] = {};
