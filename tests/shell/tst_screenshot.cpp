@@ -5,8 +5,10 @@
 // user opens it: a click on its button or its menu entry.
 #include "CTOPRZM7.h"
 #include "FontMapping.h"
+#include "FormProg.h"
 #include "IDEVICE.h"
 #include "MainWindow.h"
+#include "ProgramFileDialog.h"
 #include "ShellHarness.h"
 
 #include <QAction>
@@ -119,9 +121,12 @@ int main(int argc, char* argv[])
         window->hide();
         QTest::qWait(100);
     }
-    // a message box of the main window (the help file is missing here)
+    // a message box of the main window (the help file is missing here) and
+    // the presets dialog's save dialog
     const std::pair<QString, std::function<void()>> modals[] = {
         {QStringLiteral("QMessageBox"), [w] { w->findChild<QAction*>(QStringLiteral("actionHelp"))->trigger(); }},
+        {QStringLiteral("QFileDialog"),
+         [w] { ProgramFileDialog::askSave(w->presets(), g_top->device->isChinese()); }},
     };
     for (const auto& modal : modals)
         for (bool chinese : {false, true})
