@@ -9,3 +9,13 @@ if(TARGET dovan_shell_harness)
     target_sources(bench_shell PRIVATE $<TARGET_OBJECTS:dovan_resources>)
   endif()
 endif()
+# Saving a preset to a program file and loading it back, against the
+# emulator over UDP. Run inside `unshare --net`.
+if(TARGET dovan_shell_harness)
+  add_executable(bench_programfile ${CMAKE_CURRENT_LIST_DIR}/bench_programfile.cpp)
+  target_link_libraries(bench_programfile PRIVATE dovan_shell_harness dovan_edition4
+    benchmark::benchmark Qt6::Test)
+  if(TARGET dovan_resources)
+    target_sources(bench_programfile PRIVATE $<TARGET_OBJECTS:dovan_resources>)
+  endif()
+endif()

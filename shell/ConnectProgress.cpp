@@ -2,6 +2,7 @@
 
 #include "CTOPRZM7.h"
 #include "LanguageTable.h"
+#include "MessageBoxes.h"
 
 ConnectProgress::ConnectProgress(bool chinese) : chinese(chinese)
 {
@@ -12,6 +13,7 @@ ConnectProgress::ConnectProgress(bool chinese) : chinese(chinese)
     progress.setAutoReset(false);
     // never let the dialog show itself before the routine places it
     progress.setMinimumDuration(INT_MAX);
+    MessageBoxes::makeReadable(&progress);
 }
 
 void ConnectProgress::prepare()

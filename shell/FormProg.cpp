@@ -2,25 +2,40 @@
 
 #include "AmpText.h"
 #include "CTOPRZM7.h"
+#include "FullRead.h"
 #include "IDEVICE.h"
 #include "LanguageTable.h"
+#include "MessageBoxes.h"
+#include "PresetProgress.h"
+#include "ProgramFileDialog.h"
 #include "RefreshCode.h"
 #include "WindowPlacement.h"
 
 #include <QLoggingCategory>
+#include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 
 Q_LOGGING_CATEGORY(lcPresets, "dovan.presets")
 
 namespace {
 constexpr int kPresets = 30;
 constexpr int kNameBytes = 20;
-constexpr int kBlocks = 7;
 constexpr int kPollMs = 10;
-constexpr int kPollsPerBlock = 1000;
+constexpr int kDialogPolls = 200;
+constexpr int kRecallPolls = 1800;
+constexpr int kRecallRisingPolls = 800;
+constexpr unsigned kStoreSettleMs = 600;
+const char* const kCurrentIcon = ":/MoLaTi/Image/Image/proglock.png";
+const char* const kPresetIcon = ":/MoLaTi/Image/Image/key(up)-1.png";
 
 QString usedText(bool used, bool chinese)
 {
     return used ? LanguageTable::pick("have", "有", chinese) : LanguageTable::pick("no", "无", chinese);
+}
+
+IDEVICE* device()
+{
+    return g_top->device;
 }
 }
 
@@ -32,6 +47,8 @@ FormProg::FormProg()
     for (int row = 0; row < kPresets; ++row)
         for (int col = 0; col < 2; ++col)
             ProgTable->setItem(row, col, new QTableWidgetItem(QString()));
+    lineEdit_Name->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,20}")), this));
     link.attach();
 }
 
@@ -49,34 +66,9 @@ void FormProg::onTimeOut()
         applyLanguage();
 }
 
-namespace {
-// One block request of the full read; false once the link is offline.
-bool readBlock(IDEVICE* dev, uint8_t block, uint8_t ch)
-{
-    // A failed block read takes the link offline; the remaining requests
-    // would only wait out their polls, so the read ends there.
-    if (dev->isOnline() < 1)
-        return false;
-    g_top->waitReply = 1;
-    dev->readProgBlock(block, 0, ch);
-    int polls = 0;
-    while (g_top->waitReply && polls < kPollsPerBlock && dev->isOnline() >= 1) {
-        waitMs(kPollMs);
-        ++polls;
-    }
-    qCDebug(lcPresets) << "block" << block << "channel" << ch << "polls" << polls;
-    return dev->isOnline() >= 1;
-}
-}
-
 void FormProg::readAllParameters()
 {
-    g_top->readingAll = 1;
-    bool online = true;
-    for (uint8_t block = 1; block <= kBlocks && online; ++block)
-        for (uint8_t ch = 4; ch <= 7 && online; ++ch)
-            online = readBlock(g_top->device, block, ch);
-    g_top->readingAll = 0;
+    FullRead::run(*device(), *g_top);
 }
 
 QString FormProg::progNameToString(const char* name)
@@ -116,6 +108,167 @@ void FormProg::on_btn_Cancel_clicked()
     close();
 }
 
+void FormProg::on_btn_OK_clicked()
+{
+    if (device()->isOnline() < 1 || busy())
+        return;
+    QScopedValueRollback<bool> running(working, true);
+    if (dialogMode == ModeRecall)
+        recall();
+    else if (dialogMode == ModeStore)
+        store();
+}
+
+// Polls waitReply every 10 ms until the reply cleared it, at most `polls`
+// times, and not past a lost link. Leaves it clear; true when answered.
+bool FormProg::awaitReply(int polls, const std::function<void(int)>& eachPoll)
+{
+    for (int k = 0; g_top->waitReply && k < polls && device()->isOnline() >= 1; ++k) {
+        waitMs(kPollMs);
+        if (eachPoll)
+            eachPoll(k);
+    }
+    const bool answered = !g_top->waitReply;
+    g_top->waitReply = 0;
+    return answered;
+}
+
+void FormProg::recall()
+{
+    const uint8_t n = selectedProgram;
+    const bool zh = link.chinese();
+    PresetProgress progress(this, 100, LanguageTable::pick("Reading Parameters..", "读取参数中..", zh), QString());
+    progress.setFixedSize(200, 60);
+    progress.show();
+    g_top->waitReply = 1;
+    device()->recallProg(n);
+    const bool answered = awaitReply(kRecallPolls, [&progress](int k) {
+        if (k < kRecallRisingPolls)
+            progress.setValue(k / 16);
+    });
+    if (!answered) {
+        // the amplifier may still run the former program: keep showing it
+        progress.hide();
+        qCDebug(lcPresets) << "recall of preset" << n << "not answered";
+        message("warning", "提示", "Recall Failed", "调用失败");
+        return;
+    }
+    device()->setCurProgram(0, n);
+    waitMs(2);
+    readAllParameters();
+    device()->readProgInfo(0);
+    progress.setValue(50);
+    for (int row = 0; row < kPresets; ++row) {
+        progress.setValue(50 + row);
+        waitMs(kPollMs);
+        ProgTable->item(row, 0)->setIcon(QIcon());
+    }
+    showRecalled(n);
+    progress.setValue(100);
+}
+
+void FormProg::showRecalled(uint8_t program)
+{
+    const QString name = progNameToString(device()->getProgName(program));
+    ProgTable->item(program - 1, 0)->setIcon(QIcon(QString::fromLatin1(kCurrentIcon)));
+    ProgTable->item(program - 1, 1)->setText(name);
+    lineEdit_Name->setText(name);
+}
+
+void FormProg::store()
+{
+    const QString text = lineEdit_Name->text();
+    if (text.isEmpty()) {
+        message("warning", "提示", "need prog name", "请输入程式名");
+        return;
+    }
+    if (text.size() > kNameBytes) {
+        message("warning", "提示", "prog name out of range", "程式名超出长度");
+        return;
+    }
+    const uint8_t n = selectedProgram;
+    const QByteArray name = AmpText::toFixed(text, kNameBytes);
+    device()->storeProg(n, name.constData());
+    waitMs(kStoreSettleMs);
+    // The store's own reply carries nothing; the preset's information, read
+    // back, shows whether the amplifier now holds it under that name.
+    g_top->waitReply = 1;
+    device()->readProgInfo(n);
+    const bool answered = awaitReply(kDialogPolls);
+    const char* held = device()->getProgName(n);
+    if (answered && device()->getProgUsed(n) == 1 && held && QByteArray(held, kNameBytes) == name)
+        message("Save", "保存", "Save Success", "保存成功");
+    else
+        message("warning", "提示", "Save Failed", "保存失败");
+}
+
+void FormProg::on_btn_Delatesingle_clicked()
+{
+    if (device()->isOnline() < 1 || busy())
+        return;
+    const uint8_t n = selectedProgram;
+    if (n == device()->getCurProgram()) {
+        message("warning", "提示", "can't delete preset prog", "无法删除当前程式");
+        return;
+    }
+    QScopedValueRollback<bool> running(working, true);
+    g_top->waitReply = 1;
+    device()->deleteProg(n);
+    if (!awaitReply(kDialogPolls)) {
+        message("warning", "提示", "Delete Failed", "删除失败");
+        return;
+    }
+    // the used text and icon follow with the information's reply
+    device()->readProgInfo(n);
+    ProgTable->item(n - 1, 1)->setText(QString());
+    lineEdit_Name->clear();
+    message("Delete", "删除", "Delete Success", "删除成功");
+}
+
+void FormProg::on_btn_savetopc_clicked()
+{
+    if (device()->isOnline() < 1 || busy())
+        return;
+    const QString path = ProgramFileDialog::askSave(this, device()->isChinese());
+    if (!path.isEmpty())
+        saveProgramTo(path);
+}
+
+void FormProg::on_btn_Loadfrompc_clicked()
+{
+    if (device()->isOnline() < 1 || busy())
+        return;
+    const QString path = ProgramFileDialog::askOpen(this, device()->isChinese());
+    if (!path.isEmpty())
+        loadProgramFrom(path);
+}
+
+void FormProg::saveProgramTo(const QString& path)
+{
+    files.save(selectedProgram, path);
+}
+
+void FormProg::loadProgramFrom(const QString& path)
+{
+    files.load(selectedProgram, path);
+}
+
+void FormProg::buildProgramFile(uint8_t program, ProgramTransfer::ReadDone done)
+{
+    files.transfer().read(program, std::move(done));
+}
+
+void FormProg::sendProgramFile(uint8_t program, const QByteArray& image, ProgramTransfer::WriteDone done)
+{
+    files.transfer().write(program, image, std::move(done));
+}
+
+void FormProg::message(const char* title, const char* titleZh, const char* text, const char* textZh)
+{
+    const bool zh = link.chinese();
+    MessageBoxes::information(this, LanguageTable::pick(title, titleZh, zh), LanguageTable::pick(text, textZh, zh));
+}
+
 bool FormProg::rowUsed(int row, bool chinese) const
 {
     const QTableWidgetItem* item = ProgTable->item(row, 0);
@@ -138,16 +291,15 @@ void FormProg::enableForRow(int row, bool chinese)
 void FormProg::refreshPresetRow(int n)
 {
     n = qBound(1, n, kPresets);
-    IDEVICE* dev = g_top->device;
+    IDEVICE* dev = device();
     const bool used = dev->getProgUsed(n) == 1;
     const bool chinese = link.chinese();
     const QString name = progNameToString(dev->getProgName(n));
     const int row = n - 1;
     ProgTable->item(row, 0)->setText(usedText(used, chinese));
     ProgTable->item(row, 1)->setText(used ? name : QString());
-    ProgTable->item(row, 0)->setIcon(QIcon(n == dev->getCurProgram()
-                                               ? QStringLiteral(":/MoLaTi/Image/Image/proglock.png")
-                                               : QStringLiteral(":/MoLaTi/Image/Image/key(up)-1.png")));
+    ProgTable->item(row, 0)->setIcon(
+        QIcon(QString::fromLatin1(n == dev->getCurProgram() ? kCurrentIcon : kPresetIcon)));
     lineEdit_Name->setText(name);
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 #include "CDisplayLink.h"
+#include "ProgramFileFlow.h"
 #include "ui_formprog.h"
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 // The presets dialog: the amplifier's 30 presets with their used flags and
-// names. It is also home to the full read of the current program, which the
-// connect routines and the recall share.
+// names; recall, store and delete, and saving a preset to a program file or
+// loading one into a preset. It is also home to the full read of the
+// current program, which the connect routines and the recall share.
 class FormProg : public QWidget, public Ui::FormProg {
     Q_OBJECT
     Q_DISABLE_COPY(FormProg)
@@ -28,6 +31,17 @@ public:
     // Shows the dialog in recall or store mode, in the given language.
     void openIn(Mode mode, bool chinese);
 
+    // Reads the preset from the amplifier into a program file image.
+    void buildProgramFile(uint8_t program, ProgramTransfer::ReadDone done);
+    // Writes a program file image into the preset in the amplifier.
+    void sendProgramFile(uint8_t program, const QByteArray& image, ProgramTransfer::WriteDone done);
+    // The two file buttons after their file dialogs, on selectedProgram.
+    void saveProgramTo(const QString& path);
+    void loadProgramFrom(const QString& path);
+    ProgramFileFlow& programFiles() { return files; }
+    // A recall, store, delete or file operation runs.
+    bool busy() const { return working || files.busy(); }
+
     uint8_t dialogMode = ModeNone;
     uint8_t selectedProgram = 1;
 
@@ -36,14 +50,25 @@ public slots:
     void onTimeOut();
 
 private slots:
+    void on_btn_OK_clicked();
     void on_ProgTable_cellClicked(int row, int column);
     void on_btn_Cancel_clicked();
+    void on_btn_savetopc_clicked();
+    void on_btn_Loadfrompc_clicked();
+    void on_btn_Delatesingle_clicked();
 
 private:
+    void recall();
+    void store();
+    void showRecalled(uint8_t program);
+    bool awaitReply(int polls, const std::function<void(int)>& eachPoll = {});
+    void message(const char* title, const char* titleZh, const char* text, const char* textZh);
     void applyLanguage();
     void refreshPresetRow(int n);
     bool rowUsed(int row, bool chinese) const;
     void enableForRow(int row, bool chinese);
 
+    ProgramFileFlow files{this};
+    bool working = false;
     CDisplayLink link{this};
 };

@@ -3,6 +3,7 @@
 #include "ConnectProgress.h"
 #include "CTOPRZM7.h"
 #include "FocusGate.h"
+#include "FormAbout.h"
 #include "FormAmp.h"
 #include "FormConnectmode.h"
 #include "FormDelay.h"
@@ -11,11 +12,13 @@
 #include "FormLoad.h"
 #include "FormOutputSet.h"
 #include "FormProg.h"
+#include "Formlock.h"
 #include "HelpLauncher.h"
 #include "IDEVICE.h"
 #include "IPROTOCOL.h"
 #include "LanguageSetting.h"
 #include "LanguageTable.h"
+#include "MessageBoxes.h"
 #include "PageOpener.h"
 #include "RefreshCode.h"
 #include "WindowPlacement.h"
@@ -24,10 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QTimer>
-#include <QLineEdit>
 #include <QLoggingCategory>
-#include <QMessageBox>
-#include <QRegularExpressionValidator>
 
 Q_LOGGING_CATEGORY(lcShell, "dovan.shell")
 
@@ -82,6 +82,8 @@ void MainWindow::createWindows()
     formProg = new FormProg;
     pageOpener->add(formAmp = new FormAmp, pageOpener->ampStrips(QStringLiteral("pushButton_AMP")), QSize(657, 290));
     formConnectmode = new FormConnectmode;
+    formLock = new Formlock;
+    formAbout = new FormAbout;
 }
 
 void MainWindow::collectStrips()
@@ -225,9 +227,9 @@ void MainWindow::checkLinkLoss()
     const bool zh = dev->isChinese();
     setStatusText(LanguageTable::pick("Disconnected", "离线", zh));
     qCDebug(lcShell) << "link lost, online" << dev->isOnline();
-    QMessageBox::information(this, LanguageTable::pick("Error!", "错误!", zh),
-                             LanguageTable::pick("Device Disconnet,Please Reconnect !",
-                                                 "设备断开连接，请重新连接 !", zh));
+    MessageBoxes::information(this, LanguageTable::pick("Error!", "错误!", zh),
+                              LanguageTable::pick("Device Disconnet,Please Reconnect !",
+                                                  "设备断开连接，请重新连接 !", zh));
     statusType = 1;
 }
 
@@ -275,7 +277,7 @@ void MainWindow::panelLockResult(bool ok)
 {
     const bool zh = g_top->device->isChinese();
     if (ok) {
-        panelLock = requestedLock();
+        panelLock = formLock->requestedLock;
         g_top->device->setPanelLock(0, panelLock);
         panelLock = g_top->device->getPanelLock(0);
         chbx_Lock->setChecked(panelLock != 0);
@@ -287,14 +289,6 @@ void MainWindow::panelLockResult(bool ok)
     label_States1->setText(text);
     label_States2->setText(text);
     statusType = ok ? 2 : 3;
-}
-
-uint8_t MainWindow::requestedLock() const
-{
-    // The lock dialog publishes the state it asked the amplifier for.
-    if (formLock)
-        return uint8_t(formLock->property("requestedLock").toUInt());
-    return g_top->device->getPanelLock(0);
 }
 
 void MainWindow::showLevels(const LevelRecord& levels)
@@ -404,9 +398,9 @@ bool MainWindow::openUsbForConnect()
     if (usb->open())
         return true;
     const bool zh = g_top->device->isChinese();
-    QMessageBox::warning(this, LanguageTable::pick("Search Device", "打开USB设备", zh),
-                         LanguageTable::pick("No communication port had been find.",
-                                             "通讯设备未找到.\n1.请检查通讯线是否已正确连接好", zh));
+    MessageBoxes::warning(this, LanguageTable::pick("Search Device", "打开USB设备", zh),
+                          LanguageTable::pick("No communication port had been find.",
+                                              "通讯设备未找到.\n1.请检查通讯线是否已正确连接好", zh));
     g_top->device->setOnline(0);
     return false;
 }
@@ -602,9 +596,9 @@ void MainWindow::on_actionHelp_triggered()
     if (HelpLauncher::open(zh))
         return;
     // Saying nothing would leave the user waiting for a viewer that never comes.
-    QMessageBox::information(this, LanguageTable::pick("Help", "帮助", zh),
-                             LanguageTable::pick("The help file could not be opened:", "无法打开帮助文件:", zh)
-                                 + QLatin1Char('\n') + HelpLauncher::helpPath(zh));
+    MessageBoxes::information(this, LanguageTable::pick("Help", "帮助", zh),
+                              LanguageTable::pick("The help file could not be opened:", "无法打开帮助文件:", zh)
+                                  + QLatin1Char('\n') + HelpLauncher::helpPath(zh));
 }
 
 void MainWindow::on_actionConnect_mode_triggered()
@@ -617,8 +611,6 @@ void MainWindow::on_actionConnect_mode_triggered()
 
 void MainWindow::on_actionAbout_triggered()
 {
-    if (!formAbout)
-        return;
     formAbout->setFixedSize(400, 300);
     WindowPlacement::centreOnDesktop(formAbout);
     formAbout->show();
@@ -627,11 +619,6 @@ void MainWindow::on_actionAbout_triggered()
 void MainWindow::openPresets(uint8_t mode)
 {
     formProg->openIn(FormProg::Mode(mode), link.chinese());
-    if (auto* spare = formProg->findChild<QWidget*>(QStringLiteral("btn_OK_5")))
-        spare->hide();
-    if (mode == FormProg::ModeStore)
-        formProg->lineEdit_Name->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,20}")), this));
 }
 
 void MainWindow::on_pushButton_ProgRecall_clicked()
@@ -646,19 +633,11 @@ void MainWindow::on_pushButton_ProgStore_clicked()
         openPresets(FormProg::ModeStore);
 }
 
+// The click has toggled the box already; the dialog's result, cmd_panel_lock,
+// sets it to the real state again.
 void MainWindow::on_chbx_Lock_clicked()
 {
-    if (!formLock) {
-        chbx_Lock->setChecked(panelLock != 0);   // no dialog to ask: keep the real state
-        return;
-    }
-    WindowPlacement::dropMinMaxButtons(formLock);
-    WindowPlacement::centreOnDesktop(formLock);
-    formLock->show();
-    if (auto* code = formLock->findChild<QLineEdit*>(QStringLiteral("line_code"))) {
-        code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,8}")), this));
-        code->clear();
-    }
+    formLock->openForCode();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

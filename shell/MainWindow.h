@@ -9,6 +9,7 @@
 #include <memory>
 
 class ConnectProgress;
+class FormAbout;
 class FormAmp;
 class FormConnectmode;
 class FormDelay;
@@ -17,6 +18,7 @@ class FormLimiterSet;
 class FormLoad;
 class FormOutputSet;
 class FormProg;
+class Formlock;
 class PageOpener;
 class QLabel;
 class QPushButton;
@@ -46,6 +48,8 @@ public:
 
     PageOpener& pages() { return *pageOpener; }
     FormProg* presets() const { return formProg; }
+    Formlock* lockDialog() const { return formLock; }
+    FormAbout* aboutBox() const { return formAbout; }
     int currentStatusType() const { return statusType; }
 
 signals:
@@ -105,7 +109,6 @@ private:
     void finishConnect(ConnectProgress& progress, int okType, int failType);
     void openPresets(uint8_t mode);
     void setLanguageChoice(uint8_t code);
-    uint8_t requestedLock() const;
 
     void collectStrips();
 
@@ -135,8 +138,8 @@ private:
     FormProg* formProg = nullptr;
     FormAmp* formAmp = nullptr;
     FormConnectmode* formConnectmode = nullptr;
-    QWidget* formLock = nullptr;
-    QWidget* formAbout = nullptr;
+    Formlock* formLock = nullptr;
+    FormAbout* formAbout = nullptr;
     QString presetName;
     uint8_t linkMode = 1;
     uint8_t levelBytes[8] = {};

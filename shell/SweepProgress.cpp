@@ -1,6 +1,7 @@
 #include "SweepProgress.h"
 
 #include "CNetSweep.h"
+#include "MessageBoxes.h"
 #include <climits>
 
 SweepProgress::SweepProgress(QObject* parent) : QObject(parent)
@@ -15,6 +16,7 @@ SweepProgress::SweepProgress(QObject* parent) : QObject(parent)
     // pop up by itself nor come back after the sender has ended.
     progress.setMinimumDuration(INT_MAX);
     progress.reset();
+    MessageBoxes::makeReadable(&progress);
 }
 
 SweepProgress::~SweepProgress() = default;

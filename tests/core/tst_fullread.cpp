@@ -5,6 +5,7 @@
 #include "CTOPRZM7.h"
 #include "CommandCases.h"
 #include "Edition.h"
+#include "FullRead.h"
 #include "IDEVICE.h"
 #include "RecordingDisplay.h"
 #include "RefreshCode.h"
@@ -76,21 +77,10 @@ bool TestFullRead::connectAmp()
     return waitReply() && dev->isOnline();
 }
 
-// The full read of the current program as the windows run it: block-major,
-// amplifier channels 4-7, each request waited for.
+// The full read as the windows run it.
 int TestFullRead::fullRead()
 {
-    int answered = 0;
-    hub->readingAll = 1;
-    for (int block = 1; block <= 7; ++block) {
-        for (int ch = 4; ch <= 7; ++ch) {
-            hub->waitReply = 1;
-            dev->readProgBlock(uint8_t(block), 0, uint8_t(ch));
-            answered += waitReply(1000) ? 1 : 0;
-        }
-    }
-    hub->readingAll = 0;
-    return answered;
+    return FullRead::run(*dev, *hub);
 }
 
 void TestFullRead::fullReadMatchesAmplifier()

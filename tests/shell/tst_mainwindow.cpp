@@ -3,6 +3,7 @@
 #include "CTOPRZM7.h"
 #include "Edition.h"
 #include "FormProg.h"
+#include "Formlock.h"
 #include "HelpLauncher.h"
 #include "IDEVICE.h"
 #include "LanguageSetting.h"
@@ -288,15 +289,16 @@ private slots:
 
     void programNameOnlyForProgramZero()
     {
-        const char name[20] = {'S', 'h', 'o', 'w'};
+        const char name[20] = "<b>Show</b>";   // a name is never markup
         g_top->device->setProgName(0, name);
         g_top->device->setCurProgram(0, 5);
         g_top->device->setInfoProgram(3);
         w->display().refresh(cmd_read_proginfo, 0, 0);
-        QVERIFY(child<QLabel>("label_progname")->text() != QStringLiteral("5:Show"));
+        QVERIFY(child<QLabel>("label_progname")->text() != QStringLiteral("5:<b>Show</b>"));
         g_top->device->setInfoProgram(0);
         w->display().refresh(cmd_read_proginfo, 0, 0);
-        QCOMPARE(child<QLabel>("label_progname")->text(), QStringLiteral("5:Show"));
+        QCOMPARE(child<QLabel>("label_progname")->text(), QStringLiteral("5:<b>Show</b>"));
+        QCOMPARE(child<QLabel>("label_progname")->textFormat(), Qt::PlainText);
     }
 
     void panelLockResult_data()
@@ -316,9 +318,8 @@ private slots:
         auto* lock = child<QCheckBox>("chbx_Lock");
         g_top->device->setPanelLock(0, 0);
         w->display().refresh(cmd_read_block3, 0, 0);   // panelLock := 0
-        QTest::mouseClick(lock, Qt::LeftButton);
-        QVERIFY(!lock->isChecked());          // no lock dialog to ask: the box keeps the real state
-        lock->setChecked(true);                // as the click left it
+        lock->setChecked(true);                // as a click leaves it
+        w->lockDialog()->requestedLock = 0;    // what the dialog asked for
         w->display().refresh(cmd_panel_lock, a, 0);
         QVERIFY(!lock->isChecked());
         QCOMPARE(child<QLabel>("label_States1")->text(), text);

@@ -5,13 +5,17 @@
 // user opens it: a click on its button or its menu entry.
 #include "CTOPRZM7.h"
 #include "FontMapping.h"
+#include "FormProg.h"
 #include "IDEVICE.h"
 #include "MainWindow.h"
+#include "ProgramFileDialog.h"
 #include "ShellHarness.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDialog>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <cstdio>
@@ -58,6 +62,25 @@ bool shootBothLanguages(QWidget* window, const QString& dir, const QString& name
     return ok;
 }
 
+// The modal dialog that `open` runs, pictured and closed: the style of the
+// window it belongs to must not make its text unreadable.
+bool shootModal(const std::function<void()>& open, const QString& dir, const QString& name, bool chinese)
+{
+    g_top->device->setLanguage(chinese ? 1 : 0);
+    QTest::qWait(300);
+    bool ok = false;
+    QTimer::singleShot(500, [&] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ok = save(modal, dir, name, chinese);
+            modal->reject();
+        }
+    });
+    open();
+    g_top->device->setLanguage(0);
+    QTest::qWait(300);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -98,5 +121,15 @@ int main(int argc, char* argv[])
         window->hide();
         QTest::qWait(100);
     }
+    // a message box of the main window (the help file is missing here) and
+    // the presets dialog's save dialog
+    const std::pair<QString, std::function<void()>> modals[] = {
+        {QStringLiteral("QMessageBox"), [w] { w->findChild<QAction*>(QStringLiteral("actionHelp"))->trigger(); }},
+        {QStringLiteral("QFileDialog"),
+         [w] { ProgramFileDialog::askSave(w->presets(), g_top->device->isChinese()); }},
+    };
+    for (const auto& modal : modals)
+        for (bool chinese : {false, true})
+            ok = shootModal(modal.second, dir, modal.first, chinese) && ok;
     return ok ? 0 : 1;
 }

@@ -1,0 +1,46 @@
+#include "FullRead.h"
+
+#include "CHubFlags.h"
+#include "CTOPRZM7.h"
+#include "IDEVICE.h"
+#include "ModelLog.h"
+
+#include <thread>
+
+namespace {
+constexpr uint8_t kFirstChannel = 4;
+constexpr uint8_t kLastChannel = 7;
+constexpr uint8_t kBlocks = 7;
+
+// One block request; true when its reply came.
+bool readBlock(IDEVICE& dev, CHubFlags& flags, uint8_t block, uint8_t ch, FullRead::Pacing pacing)
+{
+    flags.waitReply = 1;
+    dev.readProgBlock(block, 0, ch);
+    int polls = 0;
+    while (flags.waitReply && polls < pacing.polls && dev.isOnline() >= 1) {
+        if (pacing.pollMs)
+            waitMs(pacing.pollMs);
+        else
+            std::this_thread::yield();
+        ++polls;
+    }
+    qCDebug(lcModel) << "block" << block << "channel" << ch << "polls" << polls;
+    return !flags.waitReply;
+}
+}
+
+int FullRead::run(IDEVICE& device, CHubFlags& flags, Pacing pacing)
+{
+    int answered = 0;
+    flags.readingAll = 1;
+    for (uint8_t block = 1; block <= kBlocks; ++block) {
+        for (uint8_t ch = kFirstChannel; ch <= kLastChannel; ++ch) {
+            if (device.isOnline() < 1)
+                break;
+            answered += readBlock(device, flags, block, ch, pacing) ? 1 : 0;
+        }
+    }
+    flags.readingAll = 0;
+    return answered;
+}

@@ -1,0 +1,185 @@
+#include "ProgramFileFlow.h"
+
+#include "CTOPRZM7.h"
+#include "IDEVICE.h"
+#include "LanguageTable.h"
+#include "MessageBoxes.h"
+#include "PresetProgress.h"
+#include "ProgramFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+constexpr int kPaceMs = 1;   // one byte per step, so the progress bar moves
+}
+
+ProgramFileFlow::ProgramFileFlow(QWidget* owner) : owner(owner)
+{
+    pacer.setTimerType(Qt::PreciseTimer);
+    connect(&pacer, &QTimer::timeout, this, &ProgramFileFlow::paceStep);
+}
+
+ProgramFileFlow::~ProgramFileFlow() = default;
+
+// A file of a refused name is never opened, let alone created or emptied.
+bool ProgramFileFlow::mayStart(const QString& path)
+{
+    if (active)
+        return false;
+    chinese = g_top->device->isChinese();
+    if (ProgramFile::acceptsName(path))
+        return true;
+    formatError();
+    return false;
+}
+
+void ProgramFileFlow::save(uint8_t program, const QString& path)
+{
+    if (!mayStart(path))
+        return;
+    auto file = std::make_unique<QSaveFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) {
+        warn("Write File", "写文件", fileError("Cannot write file %1: %2.", "不能写入文件 %1: %2.", path, file->errorString()));
+        return;
+    }
+    active = true;
+    saveFile = std::move(file);
+    showProgress("Save", "保存", "Save File...", "保存到文件...");
+    programs.read(program, [this](bool ok, const QByteArray& read) {
+        if (ok) {
+            writeImage(read);
+            return;
+        }
+        saveFile.reset();   // not committed: the old file stays as it was
+        progress.reset();
+        warn("Save", "保存", LanguageTable::pick("Reading the preset from the amplifier failed; the file was not written.",
+                                                  "从功放读取预设失败，文件未写入。", chinese));
+        end(false);
+    });
+}
+
+void ProgramFileFlow::writeImage(const QByteArray& read)
+{
+    image = read;
+    pace([this](int i) { saveFile->putChar(image.at(i)); }, [this] { commitSave(); });
+}
+
+void ProgramFileFlow::commitSave()
+{
+    const QString path = saveFile->fileName();
+    const bool ok = saveFile->commit();
+    const QString why = saveFile->errorString();
+    saveFile.reset();
+    progress.reset();
+    if (ok)
+        inform("Save", "保存", "SaveSucceed", "保存成功");
+    else
+        warn("Write File", "写文件", fileError("Cannot write file %1: %2.", "不能写入文件 %1: %2.", path, why));
+    end(ok);
+}
+
+void ProgramFileFlow::load(uint8_t program, const QString& path)
+{
+    if (!mayStart(path))
+        return;
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        warn("Read File", "读文件", fileError("Cannot read file %1: %2.", "不能读取文件 %1: %2.", path, file->errorString()));
+        return;
+    }
+    if (file->size() != ProgramFile::size) {
+        formatError();
+        return;
+    }
+    active = true;
+    loadFile = std::move(file);
+    image = QByteArray(ProgramFile::size, '\0');
+    showProgress("Load", "载入", "Loading Program...", "载入程式...");
+    auto shortRead = std::make_shared<bool>(false);
+    pace([this, shortRead](int i) {
+            char c = 0;
+            *shortRead = !loadFile->getChar(&c) || *shortRead;
+            image[i] = c;
+        },
+        [this, program, shortRead] {
+            loadFile.reset();
+            if (!*shortRead) {
+                sendImage(program);
+                return;
+            }
+            // the file changed under us: still nothing is written
+            progress.reset();
+            formatError();
+            end(false);
+        });
+}
+
+void ProgramFileFlow::sendImage(uint8_t program)
+{
+    programs.write(program, image, [this](bool ok) {
+        progress.reset();
+        if (!ok)
+            warn("Load", "载入", LanguageTable::pick("Writing the preset into the amplifier failed.",
+                                                      "向功放写入预设失败。", chinese));
+        end(ok);
+    });
+}
+
+void ProgramFileFlow::end(bool ok)
+{
+    image.clear();
+    active = false;
+    emit finished(ok);
+}
+
+void ProgramFileFlow::showProgress(const char* title, const char* titleZh, const char* label, const char* labelZh)
+{
+    progress = std::make_unique<PresetProgress>(owner, ProgramFile::size, LanguageTable::pick(title, titleZh, chinese),
+                                                LanguageTable::pick(label, labelZh, chinese));
+    progress->show();
+}
+
+void ProgramFileFlow::pace(std::function<void(int)> eachByte, std::function<void()> then)
+{
+    byteIndex = 0;
+    perByte = std::move(eachByte);
+    afterPacing = std::move(then);
+    pacer.start(kPaceMs);
+}
+
+void ProgramFileFlow::paceStep()
+{
+    progress->setValue(byteIndex);
+    perByte(byteIndex);
+    if (++byteIndex < ProgramFile::size)
+        return;
+    pacer.stop();
+    perByte = nullptr;
+    const std::function<void()> then = std::move(afterPacing);
+    afterPacing = nullptr;
+    then();
+}
+
+void ProgramFileFlow::formatError()
+{
+    inform("error", "错误", "file format error", "文件格式错误");
+}
+
+void ProgramFileFlow::inform(const char* title, const char* titleZh, const char* text, const char* textZh)
+{
+    MessageBoxes::information(owner, LanguageTable::pick(title, titleZh, chinese),
+                              LanguageTable::pick(text, textZh, chinese));
+}
+
+void ProgramFileFlow::warn(const char* title, const char* titleZh, const QString& text)
+{
+    MessageBoxes::warning(owner, LanguageTable::pick(title, titleZh, chinese), text);
+}
+
+QString ProgramFileFlow::fileError(const char* english, const char* inChinese, const QString& path,
+                                   const QString& why) const
+{
+    return LanguageTable::pick(english, inChinese, chinese).arg(QDir::toNativeSeparators(path), why);
+}

@@ -1,0 +1,66 @@
+#pragma once
+#include "ProgramTransfer.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class PresetProgress;
+class QFile;
+class QSaveFile;
+class QWidget;
+
+// Saving a preset to a program file and loading one into a preset, each
+// with its progress window and its messages. A save writes the file only
+// after every read succeeded, and atomically, so a failed save leaves an
+// existing file as it was; a load refuses a file of the wrong name or size
+// before anything reaches the amplifier. One operation at a time.
+class ProgramFileFlow : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY(ProgramFileFlow)
+public:
+    // `owner` parents the messages and places the progress window.
+    explicit ProgramFileFlow(QWidget* owner);
+    ~ProgramFileFlow() override;
+
+    void save(uint8_t program, const QString& path);
+    void load(uint8_t program, const QString& path);
+    bool busy() const { return active; }
+    ProgramTransfer& transfer() { return programs; }
+
+signals:
+    // After the last message of a save or load that got under way.
+    void finished(bool ok);
+
+private:
+    bool mayStart(const QString& path);
+    void showProgress(const char* title, const char* titleZh, const char* label, const char* labelZh);
+    void pace(std::function<void(int)> eachByte, std::function<void()> then);
+    void paceStep();
+    void writeImage(const QByteArray& image);
+    void commitSave();
+    void sendImage(uint8_t program);
+    void end(bool ok);
+    void formatError();
+    void inform(const char* title, const char* titleZh, const char* text, const char* textZh);
+    void warn(const char* title, const char* titleZh, const QString& text);
+    QString fileError(const char* english, const char* inChinese, const QString& path, const QString& why) const;
+
+    QWidget* owner;
+    ProgramTransfer programs;
+    std::unique_ptr<PresetProgress> progress;
+    std::unique_ptr<QSaveFile> saveFile;
+    std::unique_ptr<QFile> loadFile;
+    QByteArray image;
+    QTimer pacer;
+    int byteIndex = 0;
+    std::function<void(int)> perByte;
+    std::function<void()> afterPacing;
+    bool active = false;
+    bool chinese = false;
+};

@@ -1,0 +1,55 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <cstdint>
+#include <functional>
+
+class WaitFlag;
+
+// Moves one preset between the amplifier and a 665-byte image, one request
+// at a time, driven by a timer so the windows stay live: each step sets its
+// busy flag, sends, and looks at the flag again every poll until the reply
+// handler cleared it. The first request that goes unanswered (its polls run
+// out, or the link went offline) ends the transfer as failed.
+class ProgramTransfer : public QObject {
+    Q_OBJECT
+    Q_DISABLE_COPY(ProgramTransfer)
+public:
+    using ReadDone = std::function<void(bool ok, const QByteArray& image)>;
+    using WriteDone = std::function<void(bool ok)>;
+
+    explicit ProgramTransfer(QObject* parent = nullptr);
+
+    // The preset's information, then blocks 1 to 3 of channels 4 to 7, in
+    // batch mode (stored, not applied); each request polled every 400 ms, at
+    // most 200 times.
+    void read(uint8_t program, ReadDone done);
+    // The program header (used flag and name), then the twelve blocks, each
+    // write polled on progWriting every 10 ms, at most 200 times; then the
+    // preset's information is asked, which shows it in the presets dialog.
+    void write(uint8_t program, const QByteArray& image, WriteDone done);
+
+    bool busy() const { return running; }
+
+private:
+    struct Step {
+        WaitFlag* flag;
+        std::function<void()> send;
+        std::function<void()> answered;   // may be empty
+    };
+    void start(QList<Step> list, int pollMs, std::function<void(bool)> end);
+    void beginStep();
+    void poll();
+    void finish(bool ok);
+
+    QTimer timer;
+    QList<Step> steps;
+    int current = 0;
+    int polls = 0;
+    int pollMs = 0;
+    bool running = false;
+    std::function<void(bool)> ended;
+};

@@ -1,0 +1,305 @@
+// The presets dialog against the emulated amplifier over UDP: store with its
+// name checks, delete with its refusal, recall with the read back, the row
+// rules and the language pass; every message true to what the amplifier did.
+#include "AmpEmulator.h"
+#include "AmpState.h"
+#include "CTOPRZM7.h"
+#include "FormProg.h"
+#include "IDEVICE.h"
+#include "MainWindow.h"
+#include "PresetsHarness.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+QByteArray name20(const QByteArray& text)
+{
+    return text.leftJustified(20, '\0');
+}
+}
+
+class TestPresets : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<PresetsHarness> h;
+    AmpState& amp() { return h->amplifier(); }
+    IDEVICE* dev() { return g_top->device; }
+    QString cell(int row, int col) { return h->presets()->ProgTable->item(row, col)->text(); }
+
+private slots:
+    void initTestCase()
+    {
+        h = std::make_unique<PresetsHarness>();
+    }
+
+    void init()
+    {
+        h->startOnline({{3, "Hall"}, {5, "Live"}, {6, "Jazz"}}, 3);
+    }
+
+    void cleanup()
+    {
+        h->presets()->hide();
+        h->presets()->lineEdit_Name->setMaxLength(20);
+        h->restoreBehaviour();
+    }
+
+    void store_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("sent");   // payload of 0x63, empty: nothing sent
+        const QByteArray twenty("ABCDEFGHIJ0123456789");
+        QTest::newRow("20 characters, no zero byte")
+            << QString::fromLatin1(twenty) << "Save" << "Save Success" << QByteArray("\x07" + twenty);
+        QTest::newRow("short name, zero bytes after it")
+            << "Hall2" << "Save" << "Save Success" << QByteArray("\x07" + name20("Hall2"));
+        QTest::newRow("empty") << "" << "warning" << "need prog name" << QByteArray();
+        QTest::newRow("21 characters") << QString::fromLatin1(twenty + "K") << "warning" << "prog name out of range"
+                                       << QByteArray();
+    }
+
+    void store()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, sent);
+        FormProg* p = h->open(2);
+        h->clickRow(6);   // preset 7, not used
+        QCOMPARE(int(p->selectedProgram), 7);
+        // the editor takes 20 characters from the keyboard; a longer name
+        // can only come another way
+        p->lineEdit_Name->setMaxLength(21);
+        p->lineEdit_Name->setText(name);
+        ModalAnswers answers;
+        h->clickButton("btn_OK");
+        QCOMPARE(answers.titles, QStringList{title});
+        QCOMPARE(answers.texts, QStringList{text});
+        QVERIFY(h->waitIdle());
+        QCOMPARE(h->payloads(0x63), sent.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{sent});
+        QCOMPARE(amp().used(7), !sent.isEmpty());
+        if (sent.isEmpty())
+            return;
+        QCOMPARE(h->frames().last(), QByteArray::fromHex("E007"));   // the row is read back
+        QCOMPARE(amp().name(7), sent.mid(1));
+        QCOMPARE(cell(6, 0), QStringLiteral("have"));
+        QCOMPARE(cell(6, 1), name);
+    }
+
+    void storeNotAnsweredFails()
+    {
+        SilentTo silent(amp(), 0x63);
+        h->emulator().setBehaviour(&silent);
+        h->quickTimeouts();
+        FormProg* p = h->open(2);
+        h->clickRow(6);
+        QTest::keyClicks(p->lineEdit_Name, QStringLiteral("Hall"));
+        ModalAnswers answers;
+        h->clickButton("btn_OK");
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("Save Failed")});
+        QCOMPARE(h->count(0x63), 2);   // both attempts, no answer
+        QVERIFY(!amp().used(7));
+        QCOMPARE(cell(6, 0), QStringLiteral("no"));
+    }
+
+    void remove_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<QByteArray>>("sent");
+        QTest::addColumn<bool>("stillUsed");
+        QTest::newRow("the current program") << 2 << false << "warning" << "can't delete preset prog"
+                                             << QList<QByteArray>() << true;
+        QTest::newRow("another preset") << 5 << false << "Delete" << "Delete Success"
+                                        << QList<QByteArray>{QByteArray::fromHex("6606"), QByteArray::fromHex("E006")}
+                                        << false;
+        QTest::newRow("no reply") << 5 << true << "warning" << "Delete Failed"
+                                  << QList<QByteArray>{QByteArray::fromHex("6606"), QByteArray::fromHex("6606")}
+                                  << true;
+    }
+
+    void remove()
+    {
+        QFETCH(int, row);
+        QFETCH(bool, silent);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(QList<QByteArray>, sent);
+        QFETCH(bool, stillUsed);
+        SilentTo quiet(amp(), 0x66);
+        if (silent) {
+            h->emulator().setBehaviour(&quiet);
+            h->quickTimeouts();
+        }
+        FormProg* p = h->open(1);
+        h->clickRow(row);
+        const QString name = cell(row, 1);
+        ModalAnswers answers;
+        h->clickButton("btn_Delatesingle");
+        QCOMPARE(answers.titles, QStringList{title});
+        QCOMPARE(answers.texts, QStringList{text});
+        QVERIFY(h->waitIdle());
+        QCOMPARE(h->frames(), sent);
+        QCOMPARE(amp().used(row + 1), stillUsed);
+        if (stillUsed) {
+            QCOMPARE(cell(row, 1), name);
+            return;
+        }
+        QTRY_COMPARE(cell(row, 0), QStringLiteral("no"));
+        QCOMPARE(cell(row, 1), QString());
+        QCOMPARE(p->lineEdit_Name->text(), QString());
+    }
+
+    void offlineDoesNothing_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("recall") << 1 << "btn_OK";
+        QTest::newRow("store") << 2 << "btn_OK";
+        QTest::newRow("delete") << 1 << "btn_Delatesingle";
+        QTest::newRow("save to PC") << 2 << "btn_savetopc";
+        QTest::newRow("load from PC") << 1 << "btn_Loadfrompc";
+    }
+
+    void offlineDoesNothing()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, button);
+        FormProg* p = h->open(mode);
+        h->clickRow(4);   // preset 5, used: every button is enabled
+        p->lineEdit_Name->setText(QStringLiteral("abc"));
+        h->goOffline();
+        h->clearFrames();
+        ModalAnswers answers(QStringLiteral("x"));
+        h->clickButton(button.toLatin1().constData());
+        QTest::qWait(100);
+        QVERIFY(h->waitIdle());
+        QCOMPARE(answers.texts, QStringList());
+        QCOMPARE(answers.fileDialogs, 0);
+        QCOMPARE(h->frames(), QList<QByteArray>());
+    }
+
+    void recallReadsTheSetupBack()
+    {
+        FormProg* p = h->open(1);
+        h->clickRow(4);   // preset 5
+        QStringList seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&seen] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->windowModality() == Qt::ApplicationModal && !seen.contains(modal->windowTitle()))
+                seen.append(modal->windowTitle());
+        });
+        watch.start(5);
+        ModalAnswers answers;
+        h->clickButton("btn_OK");
+        watch.stop();
+        QCOMPARE(answers.texts, QStringList());   // a recall that worked says nothing
+        QVERIFY(seen.contains(QStringLiteral("Reading Parameters..")));
+        QVERIFY(h->waitIdle());
+        QList<QByteArray> want{QByteArray::fromHex("6205")};
+        for (int block = 1; block <= 7; ++block)
+            for (int k = 0; k < 4; ++k)
+                want.append(QByteArray(1, char(0xE0 + block)) + QByteArray(1, '\0') + char(0x10 + k));
+        want.append(QByteArray::fromHex("E000"));
+        QCOMPARE(h->frames(), want);
+        QCOMPARE(int(dev()->getCurProgram()), 5);
+        QCOMPARE(int(g_top->readingAll), 0);
+        for (int k = 0; k < 4; ++k)
+            for (int block = 1; block <= 3; ++block) {
+                const QByteArray held = amp().block(5, k, block);
+                for (int i = 0; i < held.size(); ++i)
+                    QCOMPARE(dev()->getProgBlockByte(4 + k, block, i), uint8_t(held[i]));
+            }
+        QCOMPARE(cell(4, 1), QStringLiteral("Live"));
+        QCOMPARE(p->lineEdit_Name->text(), QStringLiteral("Live"));
+    }
+
+    void recallNotAnsweredKeepsTheProgram()
+    {
+        SilentTo silent(amp(), 0x62);
+        h->emulator().setBehaviour(&silent);
+        h->quickTimeouts();
+        h->open(1);
+        h->clickRow(4);
+        ModalAnswers answers;
+        h->clickButton("btn_OK");   // runs out its 1800 polls
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("Recall Failed")});
+        QCOMPARE(int(dev()->getCurProgram()), 3);
+        QVERIFY(h->waitIdle());
+        QCOMPARE(h->frames(), QList<QByteArray>{QByteArray::fromHex("6205")});
+        QCOMPARE(int(g_top->waitReply), 0);
+    }
+
+    void rowRules_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<bool>("save");
+        QTest::newRow("recall, used") << 1 << 2 << true << true << false;
+        QTest::newRow("recall, not used") << 1 << 3 << false << false << false;
+        QTest::newRow("recall, used again") << 1 << 5 << true << true << false;
+        QTest::newRow("store, used") << 2 << 2 << true << true << true;
+        QTest::newRow("store, not used") << 2 << 3 << true << false << false;
+    }
+
+    void rowRules()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, row);
+        QFETCH(bool, ok);
+        QFETCH(bool, remove);
+        QFETCH(bool, save);
+        FormProg* p = h->open(mode);
+        h->clickRow(3);   // start from an unused row
+        h->clickRow(row);
+        QCOMPARE(int(p->selectedProgram), row + 1);
+        QCOMPARE(p->btn_OK->isEnabled(), ok);
+        QCOMPARE(p->btn_Delatesingle->isEnabled(), remove);
+        QCOMPARE(p->btn_savetopc->isEnabled(), save);
+    }
+
+    void usedFlagOtherThanOne()
+    {
+        // a used flag of 2 is not "used", but the editor still shows the name
+        dev()->setProgUsed(9, 2);
+        dev()->setProgName(9, "Odd");
+        h->presets()->display().refresh(243, 9, 0);
+        QTRY_COMPARE(cell(8, 0), QStringLiteral("no"));
+        QCOMPARE(cell(8, 1), QString());
+        QCOMPARE(h->presets()->lineEdit_Name->text(), QStringLiteral("Odd"));
+        h->presets()->display().refresh(243, 31, 0);   // beyond the last row: row 30
+        h->presets()->display().refresh(243, 0, 0);    // before the first: row 1
+        QTRY_COMPARE(cell(29, 0), QStringLiteral("no"));
+        QCOMPARE(cell(0, 0), QStringLiteral("no"));
+    }
+
+    void hiddenDialogFollowsLanguage()
+    {
+        FormProg* p = h->presets();
+        dev()->setLanguage(1);
+        QTRY_COMPARE(cell(2, 0), QString::fromUtf8("有"));
+        QCOMPARE(cell(3, 0), QString::fromUtf8("无"));
+        QCOMPARE(p->btn_Cancel->text(), QString::fromUtf8("取消"));
+        QCOMPARE(p->ProgTable->horizontalHeaderItem(1)->text(), QString::fromUtf8("程式名"));
+        h->open(1);
+        QCOMPARE(p->windowTitle(), QString::fromUtf8("调用预设"));
+        QCOMPARE(p->btn_OK->text(), QString::fromUtf8("调用"));
+        h->clickRow(2);
+        QVERIFY(p->btn_OK->isEnabled());   // the row rules read the Chinese used text
+        p->hide();
+        dev()->setLanguage(0);
+        QTRY_COMPARE(cell(2, 0), QStringLiteral("have"));
+    }
+};
+
+QTEST_MAIN(TestPresets)
+#include "tst_presets.moc"

@@ -1,0 +1,348 @@
+// Program files against the emulated amplifier over UDP (one flow through
+// the USB stand-in): the 665-byte layout byte by byte, the frames of a save
+// and a load, the name rule, and what a failure leaves behind: an old file
+// untouched, nothing written for a refused file, no block after a failed one.
+#include "AmpEmulator.h"
+#include "AmpState.h"
+#include "CTOPRZM7.h"
+#include "Edition.h"
+#include "FormProg.h"
+#include "IDEVICE.h"
+#include "MainWindow.h"
+#include "PresetsHarness.h"
+#include "ProgramFile.h"
+#include "usb_com.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProgressDialog>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+constexpr int kSaveMs = 15000;   // 13 reads of at least 400 ms, then 665 paced bytes
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+}
+
+class TestProgramFile : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<PresetsHarness> h;
+    AmpState& amp() { return h->amplifier(); }
+    QString ext() const { return ProgramFile::suffix(); }
+    QString inDir(const QString& name) const { return QDir(h->workDir()).filePath(name); }
+
+    // The file the amplifier's preset would make: as the amplifier holds it.
+    QByteArray imageOf(int preset)
+    {
+        QByteArray image(1, char(amp().used(preset) ? 1 : 0));
+        image += amp().name(preset);
+        for (int block = 1; block <= 3; ++block)
+            for (int k = 0; k < 4; ++k)
+                image += amp().block(preset, k, block);
+        return image;
+    }
+
+    // The frames a save of `preset` sends, in order.
+    static QList<QByteArray> saveFrames(int preset)
+    {
+        QList<QByteArray> want{QByteArray::fromHex("E0") + char(preset)};
+        for (int block = 1; block <= 3; ++block)
+            for (int k = 0; k < 4; ++k)
+                want.append(QByteArray(1, char(0xE0 + block)) + char(preset) + char(0x10 + k));
+        return want;
+    }
+
+    // The frames a load of `image` into `preset` sends, in order.
+    static QList<QByteArray> loadFrames(int preset, const QByteArray& image)
+    {
+        QList<QByteArray> want{QByteArray::fromHex("D0") + char(preset) + image.left(21)};
+        for (const ProgramFile::Block& b : ProgramFile::blocks())
+            want.append(QByteArray(1, char(0xD0 + b.block)) + char(preset) + char(0x10 + b.channel - 4)
+                        + image.mid(b.offset, b.bytes));
+        want.append(QByteArray::fromHex("E0") + char(preset));
+        return want;
+    }
+
+    bool finish(QSignalSpy& spy, bool ok, int ms = kSaveMs)
+    {
+        if (!spy.wait(ms) && spy.isEmpty())
+            return false;
+        return spy.size() == 1 && spy.first().first().toBool() == ok;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        h = std::make_unique<PresetsHarness>();
+    }
+
+    void init()
+    {
+        h->startOnline({{3, "Hall"}}, 3);
+    }
+
+    void cleanup()
+    {
+        h->presets()->hide();
+        h->restoreBehaviour();
+        for (const QString& f : QDir(h->workDir()).entryList(QDir::Files))
+            if (f != QLatin1String("setting.ini"))
+                QFile::remove(inDir(f));
+    }
+
+    void acceptsName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        const QString e = ProgramFile::suffix();
+        QTest::newRow("a.sgd") << "/tmp/a" + e << true;
+        QTest::newRow("a.sgd.bak") << "/tmp/a" + e + ".bak" << true;
+        QTest::newRow("x.sgdfile") << "x" + e + "file" << true;
+        QTest::newRow(".sgd alone") << "/tmp/" + e << false;
+        QTest::newRow("a.SGD") << "/tmp/a" + e.toUpper() << false;
+        QTest::newRow("a.agd") << "/tmp/a" + QString::fromLatin1(Edition::otherExt) << false;
+        QTest::newRow("in a folder named so") << "/tmp/d" + e + "/a.txt" << false;
+        if (e == QLatin1String(".sgd2"))
+            QTest::newRow("the other edition's suffix") << "/tmp/a.sgd" << false;
+    }
+
+    void acceptsName()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QCOMPARE(ProgramFile::acceptsName(name), accepted);
+    }
+
+    void saveThenLoadIntoAnotherPreset()
+    {
+        const uint16_t freqBefore = g_top->device->getBandFreq(4, 0);
+        FormProg* p = h->open(2);
+        h->clickRow(2);   // preset 3
+        QSignalSpy saved(&p->programFiles(), &ProgramFileFlow::finished);
+        ModalAnswers answers(QStringLiteral("hall"));   // no suffix typed: the dialog adds it
+        h->clickButton("btn_savetopc");
+        QVERIFY(finish(saved, true));
+        QCOMPARE(answers.fileDialogs, 1);
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("SaveSucceed")});
+        QCOMPARE(h->frames(), saveFrames(3));
+        QCOMPARE(int(g_top->batchMode), 0);
+
+        const QByteArray file = readFile(inDir("hall" + ext()));
+        QCOMPARE(file.size(), 665);
+        QCOMPARE(file, imageOf(3));
+        QCOMPARE(file.at(0), char(1));
+        QCOMPARE(file.mid(1, 20), QByteArray("Hall").leftJustified(20, '\0'));
+        const int offsets[12] = {21, 63, 105, 147, 189, 245, 301, 357, 413, 476, 539, 602};
+        for (int i = 0; i < 12; ++i) {
+            const int block = 1 + i / 4, k = i % 4;
+            QCOMPARE(file.mid(offsets[i], AmpState::blockSize(block)), amp().block(3, k, block));
+        }
+        // the blocks were only stored for the file: the running setup stays
+        QCOMPARE(g_top->device->getBandFreq(4, 0), freqBefore);
+        QVERIFY(freqBefore != (uint8_t(file[190]) | uint8_t(file[191]) << 8));
+
+        p->hide();
+        p = h->open(1);
+        h->clickRow(8);   // preset 9, not used
+        h->clearFrames();
+        QSignalSpy loaded(&p->programFiles(), &ProgramFileFlow::finished);
+        ModalAnswers openAnswers("hall" + ext());
+        h->clickButton("btn_Loadfrompc");
+        QVERIFY(finish(loaded, true));
+        QCOMPARE(openAnswers.texts, QStringList());   // a load that worked says nothing
+        QVERIFY(h->waitIdle());
+        QCOMPARE(h->frames(), loadFrames(9, file));
+        QVERIFY(amp().used(9));
+        QCOMPARE(imageOf(9), file);
+        QTRY_COMPARE(p->ProgTable->item(8, 1)->text(), QStringLiteral("Hall"));
+    }
+
+    void refusedNameOnSaveLeavesFileAlone_data()
+    {
+        QTest::addColumn<QString>("name");
+        const QString e = ProgramFile::suffix();
+        QTest::newRow("a.SGD") << "a" + e.toUpper();
+        QTest::newRow(".sgd alone") << e;
+        QTest::newRow("a.agd") << "a" + QString::fromLatin1(Edition::otherExt);
+    }
+
+    void refusedNameOnSaveLeavesFileAlone()
+    {
+        QFETCH(QString, name);
+        writeFile(inDir(name), "old contents");
+        FormProg* p = h->open(2);
+        h->clickRow(2);
+        QSignalSpy spy(&p->programFiles(), &ProgramFileFlow::finished);
+        ModalAnswers answers(name);
+        h->clickButton("btn_savetopc");
+        // the dialog asked whether to replace the file and was told yes;
+        // still the name is refused and the file stays as it was
+        QTRY_COMPARE(answers.texts.size(), 2);
+        QVERIFY(answers.texts.first().contains(QStringLiteral("already exists")));
+        QCOMPARE(answers.texts.last(), QStringLiteral("file format error"));
+        QCOMPARE(answers.titles.last(), QStringLiteral("error"));
+        QCOMPARE(readFile(inDir(name)), QByteArray("old contents"));
+        QVERIFY(h->waitIdle());
+        QCOMPARE(h->frames(), QList<QByteArray>());
+        QVERIFY(spy.isEmpty());   // nothing got under way
+    }
+
+    void failedReadKeepsTheOldFile()
+    {
+        const QString path = inDir("keep" + ext());
+        writeFile(path, "old contents");
+        SilentTo silent(amp(), 0xE2);
+        h->emulator().setBehaviour(&silent);
+        h->quickTimeouts();
+        h->open(2);
+        h->clickRow(2);
+        QSignalSpy spy(&h->presets()->programFiles(), &ProgramFileFlow::finished);
+        ModalAnswers answers;
+        h->presets()->saveProgramTo(path);
+        QVERIFY(finish(spy, false));
+        QCOMPARE(answers.titles, QStringList{QStringLiteral("Save")});
+        QVERIFY(answers.texts.first().contains(QStringLiteral("not written")));
+        QCOMPARE(readFile(path), QByteArray("old contents"));
+        QCOMPARE(QDir(h->workDir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("keep")),
+                 QStringList{"keep" + ext()});   // no temporary file left
+        // the first failure ends the reads: block 2 of channel 4 (two attempts), nothing after
+        const QList<QByteArray> frames = h->frames();
+        QCOMPARE(frames.mid(0, 5), saveFrames(3).mid(0, 5));
+        QCOMPARE(frames.mid(5), (QList<QByteArray>{QByteArray::fromHex("E20310"), QByteArray::fromHex("E20310")}));
+        QCOMPARE(int(g_top->batchMode), 0);
+        QCOMPARE(int(g_top->waitReply), 0);
+    }
+
+    void refusedFileOnLoadWritesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("size");
+        const QString e = ProgramFile::suffix();
+        QTest::newRow("10 bytes") << "short" + e << 10;
+        QTest::newRow("one byte short") << "short" + e << 664;
+        QTest::newRow("one byte long") << "long" + e << 666;
+        QTest::newRow("wrong suffix") << "a" + QString::fromLatin1(Edition::otherExt) << 665;
+        QTest::newRow("suffix in capitals") << "a" + e.toUpper() << 665;
+    }
+
+    void refusedFileOnLoadWritesNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, size);
+        writeFile(inDir(name), imageOf(3).leftJustified(size, '\x55', true));
+        h->open(1);
+        h->clickRow(8);
+        QSignalSpy spy(&h->presets()->programFiles(), &ProgramFileFlow::finished);
+        ModalAnswers answers;
+        h->presets()->loadProgramFrom(inDir(name));
+        QTRY_COMPARE(answers.texts, QStringList{QStringLiteral("file format error")});
+        QTest::qWait(50);
+        QVERIFY(h->waitIdle());
+        QCOMPARE(h->frames(), QList<QByteArray>());
+        QVERIFY(!amp().used(9));
+        QVERIFY(spy.isEmpty());
+    }
+
+    void failedWriteStopsTheLoad()
+    {
+        const QString path = inDir("hall" + ext());
+        const QByteArray image = imageOf(3);
+        writeFile(path, image);
+        SilentTo silent(amp(), 0xD2);
+        h->emulator().setBehaviour(&silent);
+        h->quickTimeouts();
+        h->open(1);
+        h->clickRow(8);
+        QSignalSpy spy(&h->presets()->programFiles(), &ProgramFileFlow::finished);
+        ModalAnswers answers;
+        h->presets()->loadProgramFrom(path);
+        QVERIFY(finish(spy, false));
+        QCOMPARE(answers.titles, QStringList{QStringLiteral("Load")});
+        QVERIFY(h->waitIdle());
+        // header and block 1 of each channel, block 2 of channel 4 unanswered
+        // (two attempts), then only the information read that shows the row
+        const QList<QByteArray> want = loadFrames(9, image);
+        QList<QByteArray> expected = want.mid(0, 6);
+        expected << want.at(5) << want.last();
+        QCOMPARE(h->frames(), expected);
+        QCOMPARE(int(g_top->progWriting), 0);
+    }
+
+    void oneOperationAtATime()
+    {
+        const QString first = inDir("one" + ext());
+        const QString second = inDir("two" + ext());
+        writeFile(second, imageOf(3));
+        FormProg* p = h->open(2);
+        h->clickRow(2);
+        QSignalSpy spy(&p->programFiles(), &ProgramFileFlow::finished);
+        ModalAnswers answers(QStringLiteral("never"));
+        p->saveProgramTo(first);
+        QVERIFY(p->busy());
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        QVERIFY(progress);
+        QCOMPARE(progress->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(progress->windowTitle(), QStringLiteral("Save"));
+        QCOMPARE(progress->maximum(), 665);
+        // neither a second call nor a button's slot starts anything
+        p->loadProgramFrom(second);
+        QVERIFY(QMetaObject::invokeMethod(p, "on_btn_Loadfrompc_clicked"));
+        QVERIFY(QMetaObject::invokeMethod(p, "on_btn_savetopc_clicked"));
+        QVERIFY(finish(spy, true));
+        QCOMPARE(answers.fileDialogs, 0);
+        QCOMPARE(h->frames(0xD0, 0xD7), QList<QByteArray>());
+        QCOMPARE(readFile(first), imageOf(3));
+        // the windows kept running meanwhile: the main window's level poll
+        // went on between the reads
+        QVERIFY(h->count(0xA0) > 0);
+    }
+
+    void saveAndLoadOverUsb()
+    {
+        h->goOffline();
+        h->useUsb();
+        QVERIFY(g_top->usb->open());
+        g_top->device->setOnline(1);
+        h->clearFrames();
+        FormProg* p = h->open(2);
+        h->clickRow(2);
+        const QString path = inDir("usb" + ext());
+        QSignalSpy saved(&p->programFiles(), &ProgramFileFlow::finished);
+        ModalAnswers answers;
+        p->saveProgramTo(path);
+        QVERIFY(finish(saved, true));
+        QCOMPARE(readFile(path), imageOf(3));
+        p->hide();
+        h->open(1);
+        h->clickRow(9);   // preset 10
+        h->clearFrames();
+        QSignalSpy loaded(&p->programFiles(), &ProgramFileFlow::finished);
+        p->loadProgramFrom(path);
+        QVERIFY(finish(loaded, true));
+        QVERIFY(h->waitIdle());
+        QCOMPARE(h->frames(), loadFrames(10, imageOf(3)));
+        for (const auto& f : h->emulator().received())
+            QVERIFY(f.via == AmpEmulator::Via::Usb);
+        QCOMPARE(imageOf(10), imageOf(3));
+        h->goOffline();
+        g_top->usb->close();
+        h->useNetwork();
+    }
+};
+
+QTEST_MAIN(TestProgramFile)
+#include "tst_programfile.moc"
