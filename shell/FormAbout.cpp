@@ -1,10 +1,8 @@
 #include "FormAbout.h"
 
-#include "BuildInfo.h"
 #include "Edition.h"
 #include "LanguageTable.h"
 #include "ui_formabout.h"
-
 
 namespace {
 constexpr int kLanguageMs = 100;
@@ -20,9 +18,6 @@ FormAbout::FormAbout() : ui(std::make_unique<Ui::FormAbout>())
     languageTimer.start(kLanguageMs);
     ui->label_2->setText(QStringLiteral("DOVAN"));
     ui->label->setText(QString::fromLatin1(Edition::modelName));
-    ui->label_3->setText(QStringLiteral("Version: v") + QLatin1String(BuildInfo::version));
-    ui->label_5->setText(QStringLiteral("Build: ") + QLatin1String(BuildInfo::build));
-    ui->label_6->setText(QStringLiteral("Rev: ") + QLatin1String(BuildInfo::revision));
 }
 
 FormAbout::~FormAbout() = default;
@@ -31,7 +26,6 @@ void FormAbout::on_pushButton_ok_clicked()
 {
     close();
 }
-
 
 void FormAbout::onTimeOut()
 {

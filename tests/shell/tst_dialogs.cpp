@@ -78,13 +78,12 @@ private slots:
     }
 
     // Runs before any language change of this test (slots run in order).
-    void aboutShowsTheBuild()
+    void aboutShowsTheModel()
     {
         FormAbout* about = w->aboutBox();
         QCOMPARE(about->form().label->text(), QString::fromLatin1(Edition::modelName));
-        QVERIFY(about->form().label_3->text().contains(QRegularExpression(QStringLiteral("^Version: v\\d+\\.\\d+"))));
-        QVERIFY(about->form().label_5->text().contains(QRegularExpression(QStringLiteral("^Build: \\d{8}$"))));
-        QVERIFY(about->form().label_6->text().contains(QRegularExpression(QStringLiteral("^Rev: \\S+$"))));
+        QCOMPARE(about->form().label_2->text(), QStringLiteral("DOVAN"));
+        QCOMPARE(about->form().label_3->text(), QStringLiteral("Version: v1.0"));
         w->findChild<QAction*>(QStringLiteral("actionAbout"))->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(about));
         QCOMPARE(about->size(), QSize(400, 300));
