@@ -11,10 +11,7 @@
 #include <QAbstractSlider>
 #include <QDoubleSpinBox>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QSpinBox>
-
-Q_LOGGING_CATEGORY(lcEqPage, "dovan.pages.eq")
 
 namespace {
 
@@ -193,23 +190,12 @@ void EqPage::flushRedraw()
 // A value equal to the model's is not sent: the band already carries it.
 void EqPage::sendEnables()
 {
-    enable.sendEach([this](int ch, int b, int v) {
-        if (v == dev()->getBandEnable(ch, b))
-            return;
-        dev()->setBandEnable(ch, b, uint8_t(v));
-        sendBand(ch, b);
-    });
+    enable.sendEach(bandSender(&IDEVICE::getBandEnable, &IDEVICE::setBandEnable));
 }
 
 void EqPage::sendFreqs()
 {
-    freq.sendEachOnce([this](int ch, int b, int v) {
-        qCDebug(lcEqPage) << "frequency of channel" << ch << "band" << b << "index" << v;
-        if (v == dev()->getBandFreq(ch, b))
-            return;
-        dev()->setBandFreq(ch, b, uint16_t(v));
-        sendBand(ch, b);
-    });
+    freq.sendEachOnce(bandSender(&IDEVICE::getBandFreq, &IDEVICE::setBandFreq));
 }
 
 // The remote device sends the band itself when its gain is set.
@@ -223,21 +209,48 @@ void EqPage::sendGain(int ch, int b, int code)
 
 void EqPage::sendQs()
 {
-    q.sendEachOnce([this](int ch, int b, int v) {
-        if (v == dev()->getBandQ(ch, b))
-            return;
-        dev()->setBandQ(ch, b, uint8_t(v));
-        sendBand(ch, b);
-    });
+    q.sendEachOnce(bandSender(&IDEVICE::getBandQ, &IDEVICE::setBandQ));
 }
 
-QString EqPage::channelButtonStyle(int pointSize)
+IDEVICE* EqPage::device()
 {
-    return QStringLiteral("QPushButton { color: black; font: bold %1pt \"Ebrima\"; border: none; "
-                          "border-image: url(\":/btn/Image/key(ch1).png\"); } "
-                          "QPushButton:checked { border-image: url(\":/btn/Image/key(ch1)-1.png\"); } "
-                          "QPushButton:hover { color: rgb(0, 170, 0); }")
-        .arg(pointSize);
+    return dev();
+}
+
+void EqPage::setChannelButtons(QAbstractButton* first, QAbstractButton* second)
+{
+    channelButtons[0] = first;
+    channelButtons[1] = second;
+}
+
+void EqPage::showChannelButtons(const QString& first, const QString& second, bool firstChecked, bool shown)
+{
+    channelButtons[0]->setText(first);
+    channelButtons[1]->setText(second);
+    channelButtons[0]->setChecked(firstChecked);
+    channelButtons[1]->setChecked(!firstChecked);
+    for (QAbstractButton* b : channelButtons)
+        b->setVisible(shown);
+}
+
+void EqPage::switchChannel(int second)
+{
+    channelButtons[0]->setChecked(second == 0);
+    channelButtons[1]->setChecked(second != 0);
+    dev()->setCurChannel(uint8_t(firstOfPair() + second));
+    dev()->broadcastRefresh(cmd_reload, 0, 0);
+}
+
+void EqPage::restyleChannelButtons()
+{
+    const QString style =
+        QStringLiteral("QPushButton { color: black; font: bold %1pt \"Ebrima\"; border: none; "
+                       "border-image: url(\":/btn/Image/key(ch1).png\"); } "
+                       "QPushButton:checked { border-image: url(\":/btn/Image/key(ch1)-1.png\"); } "
+                       "QPushButton:hover { color: rgb(0, 170, 0); }")
+            .arg(chinese() ? 7 : 9);
+    for (QAbstractButton* b : channelButtons)
+        b->setStyleSheet(style);
 }
 
 void EqPage::placeGraph(CWidgetGraph* graph)

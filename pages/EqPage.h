@@ -5,6 +5,7 @@
 #include <vector>
 
 class CWidgetGraph;
+class IDEVICE;
 class QAbstractButton;
 class QAbstractSlider;
 class QDoubleSpinBox;
@@ -58,7 +59,14 @@ protected:
     // The hub's drawing size for the graph pages, and the graph's axis
     // labels placed for the graph's height.
     static void placeGraph(CWidgetGraph* graph);
-    static QString channelButtonStyle(int pointSize);
+    // The pair's two channel buttons: which channel each one shows, and
+    // the model's channel moved by a click.
+    void setChannelButtons(QAbstractButton* first, QAbstractButton* second);
+    void showChannelButtons(const QString& first, const QString& second, bool firstChecked, bool shown);
+    void switchChannel(int second);
+    virtual int firstOfPair() const = 0;
+    // The language pass's look of the channel buttons.
+    void restyleChannelButtons();
 
     // The focus gate of an edit of `band`; the band becomes the current one
     // before the edit is kept, so the graph shows what is being edited.
@@ -78,6 +86,19 @@ protected:
     void sendFreqs();
     void sendGain(int channel, int band, int code);
     void sendQs();
+    // A send of one band field: the model's setter and the band record,
+    // unless the model already holds the value.
+    template <class Get, class Set> auto bandSender(Get get, Set set)
+    {
+        return [this, get, set](int ch, int b, int v) {
+            IDEVICE* d = device();
+            if (v == int((d->*get)(ch, b)))
+                return;
+            (d->*set)(ch, b, v);
+            sendBand(ch, b);
+        };
+    }
+    static IDEVICE* device();
     // The band record as the model holds it; the graphs and pages redraw
     // once at the end of the pass (flushRedraw).
     void sendBand(int channel, int band);
@@ -96,5 +117,6 @@ private:
     void loadColumn(const Column& c);
 
     std::vector<Entry> columns;
+    QAbstractButton* channelButtons[2] = {};
     int redrawChannel = -1;
 };

@@ -12,17 +12,13 @@ namespace {
 constexpr int kTickWrap = 10000;
 constexpr int kRepeatEveryTicks = 3;
 
-IDEVICE* dev()
-{
-    return g_top->device;
-}
-
 } // namespace
 
 FormInputEQset::FormInputEQset() : EqPage(0, 3)
 {
     setupUi(this);
     placeGraph(widgetCurve);
+    setChannelButtons(pushButton_channel1, pushButton_channel2);
     const Column shelves[] = {
         {0, btn_LP_Enable, spinBox_LP_Freq, nullptr, spinBox_LP_Gain, spinBox_LP_Q, label_10, label_15, label_9},
         {1, btn_HP_Enable, spinBox_HP_Freq, nullptr, spinBox_HP_Gain, spinBox_HP_Q, label_12, label_16, label_13,
@@ -82,12 +78,9 @@ void FormInputEQset::on_pushButton_channel2_clicked()
     switchChannel(1);
 }
 
-void FormInputEQset::switchChannel(int second)
+int FormInputEQset::firstOfPair() const
 {
-    pushButton_channel1->setChecked(second == 0);
-    pushButton_channel2->setChecked(second != 0);
-    dev()->setCurChannel(uint8_t((g_top->channelPair == 1 ? 2 : 0) + second));
-    dev()->broadcastRefresh(cmd_reload, 0, 0);
+    return g_top->channelPair == 1 ? 2 : 0;
 }
 
 void FormInputEQset::on_btn_ch1_bypass_clicked()
@@ -115,13 +108,9 @@ void FormInputEQset::showChannelStrip()
     const bool first = channel % 2 == 0;
     btn_ch1_bypass->setText(upper ? text("Ch3 Bypassed", "通道3直通") : text("Ch1 Bypassed", "通道1直通"));
     btn_ch2_bypass->setText(upper ? text("Ch4 Bypassed", "通道4直通") : text("Ch2 Bypassed", "通道2直通"));
-    pushButton_channel1->setText(upper ? text("CH3", "通道3") : text("CH1", "通道1"));
-    pushButton_channel2->setText(upper ? text("CH4", "通道4") : text("CH2", "通道2"));
-    pushButton_channel1->setChecked(first);
-    pushButton_channel2->setChecked(!first);
-    const bool bridged = dev()->getOutputMode(upper ? 2 : 0) != 0;
-    pushButton_channel1->setVisible(!bridged);
-    pushButton_channel2->setVisible(!bridged);
+    const bool bridged = device()->getOutputMode(upper ? 2 : 0) != 0;
+    showChannelButtons(upper ? text("CH3", "通道3") : text("CH1", "通道1"),
+                       upper ? text("CH4", "通道4") : text("CH2", "通道2"), first, !bridged);
     if (!bridged) {
         btn_ch1_bypass->setVisible(first);
         btn_ch2_bypass->setVisible(!first);
@@ -134,14 +123,14 @@ void FormInputEQset::showChannelStrip()
 
 int FormInputEQset::shownType(int ch, int band) const
 {
-    return type.shown(ch, band, dev()->getBandType(ch, band));
+    return type.shown(ch, band, device()->getBandType(ch, band));
 }
 
 void FormInputEQset::loadValues()
 {
     if (channel >= 0 && channel <= 3) {
         QAbstractButton* button = channel % 2 == 0 ? btn_ch1_bypass : btn_ch2_bypass;
-        button->setChecked(bypass.shown(channel, dev()->getEqBypass(channel)) != 0);
+        button->setChecked(bypass.shown(channel, device()->getEqBypass(channel)) != 0);
     }
     comboBox_LP_Type->setCurrentIndex(shownType(channel, 0));
     comboBox_HP_Type->setCurrentIndex(shownType(channel, 1));
@@ -161,22 +150,17 @@ void FormInputEQset::sendPass()
 
 void FormInputEQset::sendTypes()
 {
-    type.sendEachOnce([this](int ch, int b, int v) {
-        if (v == dev()->getBandType(ch, b))
-            return;
-        dev()->setBandType(ch, b, uint8_t(v));
-        sendBand(ch, b);
-    });
+    type.sendEachOnce(bandSender(&IDEVICE::getBandType, &IDEVICE::setBandType));
 }
 
 void FormInputEQset::sendBypass()
 {
     bypass.sendEach([](int ch, int, int v) {
-        if (v == dev()->getEqBypass(ch))
+        if (v == device()->getEqBypass(ch))
             return;
-        dev()->setEqBypass(ch, uint8_t(v));
-        dev()->sendEqBypass(uint8_t(ch), uint8_t(v));
-        dev()->broadcastRefresh(cmd_eq_bypass, ch, 0);
+        device()->setEqBypass(ch, uint8_t(v));
+        device()->sendEqBypass(uint8_t(ch), uint8_t(v));
+        device()->broadcastRefresh(cmd_eq_bypass, ch, 0);
     });
 }
 
@@ -192,7 +176,7 @@ void FormInputEQset::sendGains()
         tickCount = 0;
     if (tickCount % kRepeatEveryTicks != 0)
         return;
-    gainRepeat.sendEachOnce([](int ch, int b, int) { dev()->setBandGain(ch, b, dev()->getBandGain(ch, b), 0); });
+    gainRepeat.sendEachOnce([](int ch, int b, int) { device()->setBandGain(ch, b, device()->getBandGain(ch, b), 0); });
 }
 
 void FormInputEQset::applyLanguage()
@@ -211,7 +195,5 @@ void FormInputEQset::applyLanguage()
     };
     Captions::apply(widget_3, groups, chinese());
     captionColumns("Frequency");
-    const QString style = channelButtonStyle(chinese() ? 7 : 9);
-    pushButton_channel1->setStyleSheet(style);
-    pushButton_channel2->setStyleSheet(style);
+    restyleChannelButtons();
 }

@@ -34,10 +34,10 @@ protected:
     void showChannelStrip() override;
     int shownType(int channel, int band) const override;
     void timera_run() override;
+    int firstOfPair() const override;
 
 private:
     void addTypeCombo(QComboBox* combo, int band);
-    void switchChannel(int second);
     void bypassClicked(QAbstractButton* button);
     void sendTypes();
     void sendBypass();

@@ -9,6 +9,7 @@ FormOutEQ::FormOutEQ() : EqPage(4, 7)
 {
     setupUi(this);
     placeGraph(widgetCurve);
+    setChannelButtons(pushButton_channel1, pushButton_channel2);
     const Column columns[] = {
         {0, btn_Enable_Q1, spinBox_Freq_1, Slider_Gain_1, spinBox_Gain_1, spinBox_Q_1, label_18, label_4, label_24},
         {1, btn_Enable_Q2, spinBox_Freq_2, Slider_Gain_2, spinBox_Gain_2, spinBox_Q_2, label_19, label_5, label_25},
@@ -34,12 +35,9 @@ void FormOutEQ::on_pushButton_channel2_clicked()
     switchChannel(1);
 }
 
-void FormOutEQ::switchChannel(int second)
+int FormOutEQ::firstOfPair() const
 {
-    pushButton_channel1->setChecked(second == 0);
-    pushButton_channel2->setChecked(second != 0);
-    g_top->device->setCurChannel(uint8_t(pairFirst() + second));
-    g_top->device->broadcastRefresh(cmd_reload, 0, 0);
+    return pairFirst();
 }
 
 void FormOutEQ::showChannelStrip()
@@ -47,13 +45,9 @@ void FormOutEQ::showChannelStrip()
     if (channel < 4 || channel > 7)
         return;
     const bool upper = channel >= 6;
-    pushButton_channel1->setText(upper ? text("Ch3", "通道3") : text("Ch1", "通道1"));
-    pushButton_channel2->setText(upper ? text("Ch4", "通道4") : text("Ch2", "通道2"));
-    pushButton_channel1->setChecked(channel % 2 == 0);
-    pushButton_channel2->setChecked(channel % 2 != 0);
     const bool bridged = g_top->device->getOutputMode(upper ? 2 : 0) != 0;
-    pushButton_channel1->setVisible(!bridged);
-    pushButton_channel2->setVisible(!bridged);
+    showChannelButtons(upper ? text("Ch3", "通道3") : text("Ch1", "通道1"),
+                       upper ? text("Ch4", "通道4") : text("Ch2", "通道2"), channel % 2 == 0, !bridged);
 }
 
 void FormOutEQ::loadValues()
@@ -80,7 +74,5 @@ void FormOutEQ::applyLanguage()
     };
     Captions::apply(this, rows, chinese());
     captionColumns("Freq");
-    const QString style = channelButtonStyle(chinese() ? 7 : 9);
-    pushButton_channel1->setStyleSheet(style);
-    pushButton_channel2->setStyleSheet(style);
+    restyleChannelButtons();
 }

@@ -20,7 +20,5 @@ protected:
     void applyLanguage() override;
     void sendPass() override;
     void showChannelStrip() override;
-
-private:
-    void switchChannel(int second);
+    int firstOfPair() const override;
 };
