@@ -377,6 +377,19 @@ private slots:
         QCOMPARE(bandFrames(), (QList<QByteArray>{hex("10008012011e002000"), hex("100280640028002000")}));
     }
 
+    // With an input channel current (another strip's EQ page set it) an
+    // edit here has no amplifier channel to go to: nothing is sent.
+    void editOnAnInputChannelIsRefused()
+    {
+        open(1, 0);
+        QTest::mouseClick(page->btn_Enable_Q1, Qt::LeftButton);
+        type(page->spinBox_Freq_2, QStringLiteral("2000"));
+        settle();
+        QVERIFY(bandFrames().isEmpty());
+        QCOMPARE(dev->getBandEnable(1, 0), uint8_t(1));
+        QCOMPARE(dev->getBandFreq(1, 1), uint16_t(238));
+    }
+
     void abandonedTypingShowsTheModel()
     {
         type(page->spinBox_Freq_1, QStringLiteral("2000"), Qt::Key_Tab);
