@@ -156,12 +156,14 @@ void BM_IdleCpu(benchmark::State& state)
 }
 
 // The slider a drag moves: the output EQ page's first gain slider once that
-// page is built, else the main window's first input gain.
+// page is built (the input EQ page has one of the same name), else the main
+// window's first input gain.
 QSlider* dragSlider()
 {
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* s = top->findChild<QSlider*>(QStringLiteral("Slider_Gain_1")))
-            return s;
+        if (top->objectName() == QLatin1String("FormOutEQ"))
+            if (auto* s = top->findChild<QSlider*>(QStringLiteral("Slider_Gain_1")))
+                return s;
     return harness->window()->findChild<QSlider*>(QStringLiteral("SlGainIn1"));
 }
 

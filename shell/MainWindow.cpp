@@ -7,9 +7,11 @@
 #include "FormAmp.h"
 #include "FormConnectmode.h"
 #include "FormDelay.h"
+#include "FormInputEQset.h"
 #include "FormInputSet.h"
 #include "FormLimiterSet.h"
 #include "FormLoad.h"
+#include "FormOutEQ.h"
 #include "FormOutputSet.h"
 #include "FormProg.h"
 #include "Formlock.h"
@@ -76,6 +78,8 @@ void MainWindow::createWindows()
 {
     pageOpener->add(formInputSet = new FormInputSet, pageOpener->ampStrips(QStringLiteral("pushButton_InputSet_")));
     pageOpener->add(formOutputSet = new FormOutputSet, pageOpener->pairButtons(QStringLiteral("pushButton_OutputSet_")));
+    pageOpener->add(formInputEQset = new FormInputEQset, pageOpener->inputStrips(QStringLiteral("pushButton_EQ_")));
+    pageOpener->add(formOutEQ = new FormOutEQ, pageOpener->ampStrips(QStringLiteral("pushButton_OutEQ")));
     pageOpener->add(formDelay = new FormDelay, pageOpener->ampStrips(QStringLiteral("pushButton_Delay")), QSize(352, 301));
     pageOpener->add(formLimiterSet = new FormLimiterSet, pageOpener->ampStrips(QStringLiteral("pushButton_limiter")));
     pageOpener->add(formLoad = new FormLoad, pageOpener->ampStrips(QStringLiteral("pushButton_Load")));

@@ -13,9 +13,11 @@ class FormAbout;
 class FormAmp;
 class FormConnectmode;
 class FormDelay;
+class FormInputEQset;
 class FormInputSet;
 class FormLimiterSet;
 class FormLoad;
+class FormOutEQ;
 class FormOutputSet;
 class FormProg;
 class Formlock;
@@ -129,9 +131,9 @@ private:
     // Windows not built yet are null; each joins in createWindows().
     FormInputSet* formInputSet = nullptr;
     FormOutputSet* formOutputSet = nullptr;
-    QWidget* formInputEQset = nullptr;
+    FormInputEQset* formInputEQset = nullptr;
     QWidget* formXover = nullptr;
-    QWidget* formOutEQ = nullptr;
+    FormOutEQ* formOutEQ = nullptr;
     FormDelay* formDelay = nullptr;
     FormLimiterSet* formLimiterSet = nullptr;
     FormLoad* formLoad = nullptr;

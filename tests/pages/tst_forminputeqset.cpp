@@ -1,0 +1,343 @@
+// The input EQ page against the emulated amplifier: band frames (0x20) and
+// bypass frames (0x22) of the shelves, the peaking bands and the channel
+// bypass, the gain's second send, the strip of channel and bypass buttons,
+// and edits that reach the channel and band they were made on.
+#include "AmpHarness.h"
+#include "CWidgetGraph.h"
+#include "EqDriver.h"
+#include "FormInputEQset.h"
+#include "PageDriver.h"
+
+#include <QApplication>
+#include <QSet>
+#include <QTest>
+
+using namespace PageDriver;
+
+class TestFormInputEQset : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<AmpHarness> harness;
+    std::unique_ptr<FormInputEQset> page;
+    IDEVICE* dev = nullptr;
+
+    void settle()
+    {
+        EqDriver::step(page.get());
+        harness->tick(3);
+    }
+    QList<QByteArray> bandFrames() { return sent(*harness, 0x20); }
+    QList<QByteArray> bypassFrames() { return sent(*harness, 0x22); }
+    void chooseType(QComboBox* combo, int index)
+    {
+        combo->setFocus(Qt::MouseFocusReason);
+        combo->setCurrentIndex(index);   // as the wheel or the keys do
+    }
+
+private slots:
+    void initTestCase()
+    {
+        harness = std::make_unique<AmpHarness>();
+        dev = g_top->device;
+        page = std::make_unique<FormInputEQset>();
+        EqDriver::holdStep(page.get());
+        page->show();
+        QVERIFY(QTest::qWaitForWindowActive(page.get()));
+    }
+
+    void init()
+    {
+        harness->goOnline();
+        EqDriver::resetBands();
+        dev->setOutputMode(0, 0);
+        dev->setOutputMode(2, 0);
+        open(0, 0);
+        harness->clearFrames();
+    }
+
+    void cleanup()
+    {
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        for (PendingEdits* p : {&page->enable, &page->freq, &page->gain, &page->q, &page->type, &page->bypass,
+                                &page->gainRepeat})
+            p->clear();
+        harness->tick(3);
+    }
+
+    // Runs first: the designer texts stand until the language changes.
+    void languageFollowsTheModel()
+    {
+        QCOMPARE(page->windowTitle(), QStringLiteral("Input EQ Settings"));
+        QCOMPARE(page->label_24->text(), QStringLiteral("Freq"));
+        dev->setLanguage(1);
+        harness->tick();
+        QCOMPARE(page->windowTitle(), QString::fromUtf8("输入均衡设置"));
+        QCOMPARE(page->label_2->text(), QString::fromUtf8("低架滤波器"));
+        QCOMPARE(page->label_3->text(), QString::fromUtf8("高架滤波器"));
+        QCOMPARE(page->label_8->text(), QString::fromUtf8("类型"));
+        QCOMPARE(page->label_14->text(), QString::fromUtf8("类型"));
+        QCOMPARE(page->label_13->text(), QString::fromUtf8("频率"));
+        QCOMPARE(page->label_16->text(), QString::fromUtf8("带宽"));
+        QCOMPARE(page->label_21->text(), QString::fromUtf8("增益"));
+        QCOMPARE(page->btn_HP_Enable->text(), QString::fromUtf8("直通"));
+        // the graph's labels of the same names keep their texts
+        QCOMPARE(page->widgetCurve->label_14->text(), QStringLiteral("-12"));
+        QCOMPARE(page->widgetCurve->label_24->text(), QStringLiteral("50Hz"));
+        QCOMPARE(page->comboBox_LP_Type->itemText(5), QStringLiteral("LP Shelf EQ"));
+        open(2, 1);
+        QCOMPARE(page->btn_ch1_bypass->text(), QString::fromUtf8("通道3直通"));
+        QCOMPARE(page->pushButton_channel2->text(), QString::fromUtf8("通道4"));
+        dev->setLanguage(0);
+        harness->tick();
+        QCOMPARE(page->windowTitle(), QStringLiteral("Input EQ Setting"));
+        QCOMPARE(page->label_24->text(), QStringLiteral("Frequency"));
+        QCOMPARE(page->btn_ch1_bypass->text(), QString::fromUtf8("通道3直通"));   // until the reload
+        open(2, 1);
+        QCOMPARE(page->btn_ch1_bypass->text(), QStringLiteral("Ch3 Bypassed"));
+    }
+
+    // dB typed -> the band frame, sent twice (the second on a third tick)
+    void typedGain_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("low shelf -1.3") << "spinBox_LP_Gain" << "-1.3" << hex("000080ee001c002000");
+        QTest::newRow("high shelf -1.3") << "spinBox_HP_Gain" << "-1.3" << hex("000180ee001b002000");
+        QTest::newRow("high shelf 1.3") << "spinBox_HP_Gain" << "1.3" << hex("000180ee0020002000");
+        QTest::newRow("PEQ 1 1.3") << "spinBox_Gain_1" << "1.3" << hex("000280ee0020002000");
+        QTest::newRow("PEQ 4 -1.3") << "spinBox_Gain_4" << "-1.3" << hex("000580ee001c002000");
+    }
+    void typedGain()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        type(page->findChild<QDoubleSpinBox*>(box), typed);
+        settle();
+        harness->tick(3);
+        QFETCH(QByteArray, frame);
+        QCOMPARE(bandFrames(), (QList<QByteArray>{frame, frame}));
+    }
+
+    // slider moves -> frames; a gain back at the model's still goes out once
+    void sliderGain_data()
+    {
+        QTest::addColumn<QList<int>>("moves");
+        QTest::addColumn<QList<QByteArray>>("frames");
+        const QByteArray at45 = hex("000380ee002d002000");
+        QTest::newRow("a drag") << QList<int>{31, 35, 40, 45} << QList<QByteArray>{at45, at45};
+        QTest::newRow("back to 0 dB") << QList<int>{31, 30} << QList<QByteArray>{hex("000380ee001e002000")};
+    }
+    void sliderGain()
+    {
+        QFETCH(QList<int>, moves);
+        page->Slider_Gain_2->setFocus(Qt::MouseFocusReason);
+        for (int v : moves)
+            page->Slider_Gain_2->setValue(v);
+        QCOMPARE(page->spinBox_Gain_2->value(), (moves.last() - 30) * 0.5);
+        for (int i = 0; i < 3; ++i)
+            settle();
+        QFETCH(QList<QByteArray>, frames);
+        QCOMPARE(bandFrames(), frames);
+    }
+
+    // Both sends of a gain go to the channel it was edited on, even when
+    // another channel is shown before they go out.
+    void gainSendsStayOnTheirChannel()
+    {
+        page->Slider_Gain_1->setFocus(Qt::MouseFocusReason);
+        page->Slider_Gain_1->setValue(40);
+        QTest::mouseClick(page->pushButton_channel2, Qt::LeftButton);
+        QCOMPARE(int(dev->getCurChannel()), 1);
+        settle();
+        harness->tick(3);
+        const QByteArray frame = hex("000280ee0028002000");
+        QCOMPARE(bandFrames(), (QList<QByteArray>{frame, frame}));
+        QCOMPARE(dev->getBandGain(1, 2), uint16_t(30));
+    }
+
+    void shelfTypeAndItsQBox()
+    {
+        chooseType(page->comboBox_LP_Type, 5);
+        QCOMPARE(int(dev->getCurBand()), 0);
+        harness->tick(2);
+        QVERIFY(bandFrames().isEmpty());   // behind the step
+        settle();
+        QCOMPARE(bandFrames(), QList<QByteArray>{hex("000085ee001e002000")});
+        QVERIFY(page->spinBox_LP_Q->isHidden());
+        harness->clearFrames();
+        chooseType(page->comboBox_LP_Type, 0);
+        settle();
+        QCOMPARE(bandFrames(), QList<QByteArray>{hex("000080ee001e002000")});
+        QVERIFY(!page->spinBox_LP_Q->isHidden());
+    }
+
+    // A long burst of type changes within one step still sends the last.
+    void longTypeBurstIsSent()
+    {
+        chooseType(page->comboBox_HP_Type, 5);
+        for (int i = 0; i < 255; ++i)
+            page->comboBox_HP_Type->setCurrentIndex(i % 2 == 0 ? 6 : 5);
+        QCOMPARE(page->comboBox_HP_Type->currentIndex(), 6);
+        settle();
+        QCOMPARE(bandFrames(), QList<QByteArray>{hex("000186ee001e002000")});
+    }
+
+    // A frequency of the high shelf, then one of PEQ 1 before the step:
+    // both go out.
+    void everyEditedBandIsSent()
+    {
+        type(page->spinBox_HP_Freq, QStringLiteral("2000"));
+        type(page->spinBox_Freq_1, QStringLiteral("2000"));
+        QCOMPARE(int(dev->getCurBand()), 2);
+        settle();
+        QCOMPARE(bandFrames(), (QList<QByteArray>{hex("00018012011e002000"), hex("00028012011e002000")}));
+    }
+
+    // clicks on the bypass of channel 1 or 2 before a tick -> frames
+    void bypassClicks_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::newRow("one") << 0 << 1 << QList<QByteArray>{hex("0001")};
+        QTest::newRow("two: back where the model is") << 0 << 2 << QList<QByteArray>{};
+        QTest::newRow("three: the last state once") << 0 << 3 << QList<QByteArray>{hex("0001")};
+        QTest::newRow("channel 2") << 1 << 1 << QList<QByteArray>{hex("0101")};
+    }
+    void bypassClicks()
+    {
+        QFETCH(int, channel);
+        QFETCH(int, clicks);
+        open(channel, 0);
+        QPushButton* button = channel == 0 ? page->btn_ch1_bypass : page->btn_ch2_bypass;
+        QVERIFY(button->isVisible());
+        for (int i = 0; i < clicks; ++i)
+            QTest::mouseClick(button, Qt::LeftButton);
+        harness->tick(4);
+        QFETCH(QList<QByteArray>, frames);
+        QCOMPARE(bypassFrames(), frames);
+    }
+
+    void bypassStaysOnItsChannel()
+    {
+        QTest::mouseClick(page->btn_ch1_bypass, Qt::LeftButton);
+        QTest::mouseClick(page->pushButton_channel2, Qt::LeftButton);
+        harness->tick(3);
+        QCOMPARE(bypassFrames(), QList<QByteArray>{hex("0001")});
+        QCOMPARE(dev->getEqBypass(1), uint8_t(0));
+        QVERIFY(!page->btn_ch2_bypass->isChecked());
+    }
+
+    // channel, output modes -> the strip of channel and bypass buttons
+    void strip_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<int>("mode0");
+        QTest::addColumn<int>("mode2");
+        QTest::addColumn<QString>("channels");
+        QTest::addColumn<bool>("firstChecked");
+        QTest::addColumn<QString>("bypass");
+        QTest::addColumn<bool>("channelsShown");
+        QTest::addColumn<bool>("secondBypassShown");
+        QTest::newRow("channel 1") << 0 << 0 << 0 << "CH1 CH2" << true << "Ch1 Bypassed" << true << false;
+        QTest::newRow("channel 2") << 1 << 0 << 0 << "CH1 CH2" << false << "Ch2 Bypassed" << true << true;
+        QTest::newRow("channel 4") << 3 << 0 << 0 << "CH3 CH4" << false << "Ch4 Bypassed" << true << true;
+        QTest::newRow("channel 3, other pair bridged")
+            << 2 << 1 << 0 << "CH3 CH4" << true << "Ch3 Bypassed" << true << false;
+        QTest::newRow("channels 1 and 2 bridged")
+            << 0 << 1 << 0 << "CH1 CH2" << true << QString::fromUtf8("Ch1＆2 Bypassed") << false << false;
+        QTest::newRow("channels 3 and 4 bridged")
+            << 2 << 0 << 1 << "CH3 CH4" << true << QString::fromUtf8("Ch3＆4 Bypassed") << false << false;
+    }
+    void strip()
+    {
+        QFETCH(int, channel);
+        QFETCH(int, mode0);
+        QFETCH(int, mode2);
+        dev->setOutputMode(0, uint8_t(mode0));
+        dev->setOutputMode(2, uint8_t(mode2));
+        open(channel, channel / 2);
+        QFETCH(QString, channels);
+        QFETCH(bool, firstChecked);
+        QFETCH(QString, bypass);
+        QFETCH(bool, channelsShown);
+        QFETCH(bool, secondBypassShown);
+        QCOMPARE(page->pushButton_channel1->text() + QLatin1Char(' ') + page->pushButton_channel2->text(), channels);
+        QCOMPARE(page->pushButton_channel1->isChecked(), firstChecked);
+        QCOMPARE(page->pushButton_channel2->isChecked(), !firstChecked);
+        QCOMPARE(page->pushButton_channel1->isVisible(), channelsShown);
+        QCOMPARE(page->pushButton_channel2->isVisible(), channelsShown);
+        QCOMPARE(page->btn_ch2_bypass->isVisible(), secondBypassShown);
+        QCOMPARE(page->btn_ch1_bypass->isVisible(), !secondBypassShown);
+        QPushButton* shown = secondBypassShown ? page->btn_ch2_bypass : page->btn_ch1_bypass;
+        QCOMPARE(shown->text(), bypass);
+    }
+
+    void bridgedBypassIsTheCurrentChannels()
+    {
+        dev->setOutputMode(0, 1);
+        dev->setEqBypass(1, 1);
+        open(0, 0);
+        QVERIFY(!page->btn_ch1_bypass->isChecked());
+        QTest::mouseClick(page->btn_ch1_bypass, Qt::LeftButton);
+        harness->tick(3);
+        QCOMPARE(bypassFrames(), QList<QByteArray>{hex("0001")});
+        QCOMPARE(dev->getEqBypass(0), uint8_t(1));
+    }
+
+    void channelButtonsFollowThePair()
+    {
+        dev->setBandFreq(3, 2, 274);
+        open(2, 1);
+        QTest::mouseClick(page->pushButton_channel2, Qt::LeftButton);
+        QCOMPARE(int(dev->getCurChannel()), 3);
+        QCOMPARE(page->spinBox_Freq_1->value(), 274);
+        QTest::mouseClick(page->pushButton_channel1, Qt::LeftButton);
+        QCOMPARE(int(dev->getCurChannel()), 2);
+        QCOMPARE(page->spinBox_Freq_1->value(), 238);
+    }
+
+    // PEQ 5 and 6 lie outside the band panel and take no focus, so the
+    // keyboard cannot edit bands an input channel does not have.
+    void hiddenColumnsAreOutOfReach()
+    {
+        const QList<QWidget*> hidden = {page->btn_Q5_Enable, page->btn_Q6_Enable, page->spinBox_Freq_5,
+                                        page->spinBox_Freq_6, page->Slider_Gain_5, page->Slider_Gain_6,
+                                        page->spinBox_Q_5, page->spinBox_Q_6};
+        for (QWidget* w : hidden)
+            QVERIFY2(w->mapTo(page->widget_3, QPoint(0, 0)).x() >= page->widget_3->width(),
+                     qPrintable(w->objectName()));
+        QTest::mouseClick(page->spinBox_Q_4, Qt::LeftButton, {}, QPoint(5, 5));
+        QSet<QWidget*> reached;
+        for (int i = 0; i < 80; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.insert(QApplication::focusWidget());
+        }
+        for (QWidget* w : hidden)
+            QVERIFY2(!reached.contains(w), qPrintable(w->objectName()));
+        QVERIFY(reached.contains(page->btn_Q4_Enable));   // the walk went past the shown ones
+    }
+
+    void reloadShowsTheChannelAndKeepsPendingEdits()
+    {
+        dev->setBandType(1, 1, 5);
+        dev->setEqBypass(1, 1);
+        dev->setBandEnable(1, 6, 0);
+        open(1, 0);
+        QCOMPARE(page->comboBox_HP_Type->currentIndex(), 5);
+        QVERIFY(page->spinBox_HP_Q->isHidden());
+        QVERIFY(page->btn_ch2_bypass->isChecked());
+        QVERIFY(!page->btn_Q5_Enable->isChecked());
+        chooseType(page->comboBox_HP_Type, 0);
+        dev->broadcastRefresh(cmd_reload, 0, 0);
+        QCOMPARE(page->comboBox_HP_Type->currentIndex(), 0);
+        QVERIFY(!page->spinBox_HP_Q->isHidden());
+        settle();
+        QCOMPARE(bandFrames(), QList<QByteArray>{hex("010180ee001e002000")});
+    }
+};
+
+QTEST_MAIN(TestFormInputEQset)
+#include "tst_forminputeqset.moc"
