@@ -12,6 +12,7 @@
 #include "FormLoad.h"
 #include "FormOutputSet.h"
 #include "FormProg.h"
+#include "FormXover.h"
 #include "Formlock.h"
 #include "HelpLauncher.h"
 #include "IDEVICE.h"
@@ -76,6 +77,7 @@ void MainWindow::createWindows()
 {
     pageOpener->add(formInputSet = new FormInputSet, pageOpener->ampStrips(QStringLiteral("pushButton_InputSet_")));
     pageOpener->add(formOutputSet = new FormOutputSet, pageOpener->pairButtons(QStringLiteral("pushButton_OutputSet_")));
+    pageOpener->add(formXover = new FormXover, pageOpener->ampStrips(QStringLiteral("pushButton_Xover")));
     pageOpener->add(formDelay = new FormDelay, pageOpener->ampStrips(QStringLiteral("pushButton_Delay")), QSize(352, 301));
     pageOpener->add(formLimiterSet = new FormLimiterSet, pageOpener->ampStrips(QStringLiteral("pushButton_limiter")));
     pageOpener->add(formLoad = new FormLoad, pageOpener->ampStrips(QStringLiteral("pushButton_Load")));

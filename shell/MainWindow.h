@@ -18,6 +18,7 @@ class FormLimiterSet;
 class FormLoad;
 class FormOutputSet;
 class FormProg;
+class FormXover;
 class Formlock;
 class PageOpener;
 class QLabel;
@@ -130,7 +131,7 @@ private:
     FormInputSet* formInputSet = nullptr;
     FormOutputSet* formOutputSet = nullptr;
     QWidget* formInputEQset = nullptr;
-    QWidget* formXover = nullptr;
+    FormXover* formXover = nullptr;
     QWidget* formOutEQ = nullptr;
     FormDelay* formDelay = nullptr;
     FormLimiterSet* formLimiterSet = nullptr;
