@@ -294,39 +294,29 @@ void FormXover::translateTypes(QComboBox* box, bool highPass)
 
 // ---- the tick ----
 
+// One value of a filter owed a send: stored, the channel's whole filter
+// sent, the graph told which filter to redraw.
+template <class T> auto FormXover::filterSend(void (IDEVICE::*set)(int, T), bool highPass, int code)
+{
+    return [this, set, highPass, code](int ch, int, int v) {
+        (dev()->*set)(ch, T(v));
+        if (highPass)
+            sendHighPass(ch);
+        else
+            sendLowPass(ch);
+        announce(ch, code, ch);
+    };
+}
+
 void FormXover::sendPass()
 {
     crosspoint.sendEachOnce([this](int a, int, int f) { sendCrosspoint(a, f); });
-    hpType.sendEachOnce([this](int ch, int, int v) {
-        dev()->setHpType(ch, uint8_t(v));
-        sendHighPass(ch);
-        announce(ch, cmd_hp_type, ch);
-    });
-    lpType.sendEachOnce([this](int ch, int, int v) {
-        dev()->setLpType(ch, uint8_t(v));
-        sendLowPass(ch);
-        announce(ch, cmd_lp_type, ch);
-    });
-    lpFreq.sendEachOnce([this](int ch, int, int v) {
-        dev()->setLpFreq(ch, uint16_t(v));
-        sendLowPass(ch);
-        announce(ch, cmd_lp_freq, ch);
-    });
-    hpFreq.sendEachOnce([this](int ch, int, int v) {
-        dev()->setHpFreq(ch, uint16_t(v));
-        sendHighPass(ch);
-        announce(ch, cmd_hp_freq, ch);
-    });
-    hpEnable.sendEach([this](int ch, int, int v) {
-        dev()->setHpEnable(ch, uint8_t(v));
-        sendHighPass(ch);
-        announce(ch, cmd_hp_freq, ch);
-    });
-    lpEnable.sendEach([this](int ch, int, int v) {
-        dev()->setLpEnable(ch, uint8_t(v));
-        sendLowPass(ch);
-        announce(ch, cmd_lp_freq, ch);
-    });
+    hpType.sendEachOnce(filterSend(&IDEVICE::setHpType, true, cmd_hp_type));
+    lpType.sendEachOnce(filterSend(&IDEVICE::setLpType, false, cmd_lp_type));
+    lpFreq.sendEachOnce(filterSend(&IDEVICE::setLpFreq, false, cmd_lp_freq));
+    hpFreq.sendEachOnce(filterSend(&IDEVICE::setHpFreq, true, cmd_hp_freq));
+    hpEnable.sendEach(filterSend(&IDEVICE::setHpEnable, true, cmd_hp_freq));
+    lpEnable.sendEach(filterSend(&IDEVICE::setLpEnable, false, cmd_lp_freq));
     crossEnable.sendEach([this](int a, int, int e) { sendCrossEnable(a, e); });
     passGain.sendEachOnce([this](int ch, int, int v) {
         dev()->setBandPassGain(ch, uint16_t(v));

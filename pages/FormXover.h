@@ -3,6 +3,7 @@
 #include "PendingEdits.h"
 #include "ui_formxover.h"
 
+class IDEVICE;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -102,6 +103,7 @@ private:
     void showPolarity(QPushButton* button, bool minus);
     void translateTypes(QComboBox* box, bool highPass);
 
+    template <class T> auto filterSend(void (IDEVICE::*set)(int, T), bool highPass, int code);
     void sendCrosspoint(int a, int frequency);
     void sendCrossEnable(int a, int enable);
     void sendHighPass(int ch);
