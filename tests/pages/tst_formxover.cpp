@@ -296,6 +296,36 @@ private slots:
         }
     }
 
+    // A typed frequency is taken by Enter only; leaving the box by Tab
+    // abandons it, and the box shows the stored value again.
+    void typedFrequency_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QList<QByteArray>>("payloads");
+        QTest::newRow("low-pass B, Enter") << "spinBox_LP_Freq2" << int(Qt::Key_Return) << 238
+                                           << QList<QByteArray>{hex("11010cee0000")};
+        QTest::newRow("crosspoint, Enter") << "spinBox_crosspointFreq" << int(Qt::Key_Enter) << 238
+                                           << QList<QByteArray>{hex("100203ee0000")};
+        QTest::newRow("high-pass A, Tab") << "spinBox_HP_Freq1" << int(Qt::Key_Tab) << 0x64 << QList<QByteArray>{};
+    }
+    void typedFrequency()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, key);
+        QFETCH(int, shown);
+        QFETCH(QList<QByteArray>, payloads);
+        dev->setCrossFreq(4, 100);
+        openStrip(4);
+        auto* spin = qobject_cast<QAbstractSpinBox*>(widget(box));
+        focus(spin);
+        type(spin, QStringLiteral("1000"), Qt::Key(key));
+        stepAndTick(2);
+        QCOMPARE(sent(*harness, 0x23), payloads);
+        QTRY_COMPARE(qobject_cast<QSpinBox*>(spin)->value(), shown);
+    }
+
     // Values the program writes into its own widgets are no edits.
     void unfocusedWritesSendNothing()
     {
