@@ -29,10 +29,6 @@ class FormXover : public CPage, public Ui::FormXover {
 public:
     FormXover();
 
-    // A type outside the lists (the amplifier's 255 for a filter it has
-    // off): its list shows this, and the stored type stays as it is.
-    QString offText() const;
-
     // behind the step
     PendingEdits crosspoint{4, 7};
     PendingEdits hpType{4, 7};
@@ -90,6 +86,9 @@ private:
         QLabel* caption;
     };
     Editors editors(int second) const;
+    // A type outside the lists (the amplifier's 255 for a filter it has
+    // off): its list shows this, and the stored type stays as it is.
+    QString offText() const;
 
     void placeAxisLabels();
     void typeChosen(QComboBox* box, PendingEdits& edits, int second, int index);
