@@ -14,6 +14,7 @@
 #include "FormOutEQ.h"
 #include "FormOutputSet.h"
 #include "FormProg.h"
+#include "FormXover.h"
 #include "Formlock.h"
 #include "HelpLauncher.h"
 #include "IDEVICE.h"
@@ -71,14 +72,15 @@ MainWindow::~MainWindow()
     link.detach();
 }
 
-// The windows attach to the model in the order they are made here. A page
-// joins with one line that also wires its buttons, for example
-//   pageOpener->add(formDelay = new FormDelay, pageOpener->ampStrips("pushButton_Delay"), QSize(352, 301));
+// The windows attach to the model in the order they are made here, so they
+// get every tick and refresh in this order. A page joins with one line that
+// also wires its buttons.
 void MainWindow::createWindows()
 {
     pageOpener->add(formInputSet = new FormInputSet, pageOpener->ampStrips(QStringLiteral("pushButton_InputSet_")));
     pageOpener->add(formOutputSet = new FormOutputSet, pageOpener->pairButtons(QStringLiteral("pushButton_OutputSet_")));
     pageOpener->add(formInputEQset = new FormInputEQset, pageOpener->inputStrips(QStringLiteral("pushButton_EQ_")));
+    pageOpener->add(formXover = new FormXover, pageOpener->ampStrips(QStringLiteral("pushButton_Xover")));
     pageOpener->add(formOutEQ = new FormOutEQ, pageOpener->ampStrips(QStringLiteral("pushButton_OutEQ")));
     pageOpener->add(formDelay = new FormDelay, pageOpener->ampStrips(QStringLiteral("pushButton_Delay")), QSize(352, 301));
     pageOpener->add(formLimiterSet = new FormLimiterSet, pageOpener->ampStrips(QStringLiteral("pushButton_limiter")));

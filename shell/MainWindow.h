@@ -20,6 +20,7 @@ class FormLoad;
 class FormOutEQ;
 class FormOutputSet;
 class FormProg;
+class FormXover;
 class Formlock;
 class PageOpener;
 class QLabel;
@@ -128,11 +129,11 @@ private:
     Strip strips[4] = {};
 
     int meterTick = 0;
-    // Windows not built yet are null; each joins in createWindows().
+    // Made once in createWindows(), parentless, and kept for the whole run.
     FormInputSet* formInputSet = nullptr;
     FormOutputSet* formOutputSet = nullptr;
     FormInputEQset* formInputEQset = nullptr;
-    QWidget* formXover = nullptr;
+    FormXover* formXover = nullptr;
     FormOutEQ* formOutEQ = nullptr;
     FormDelay* formDelay = nullptr;
     FormLimiterSet* formLimiterSet = nullptr;
