@@ -12,3 +12,9 @@ unsigned CHubGraphArea::graphHeight() const
 {
     return g_top ? unsigned(g_top->graphHeight) : ValueCodes::kStartGraphHeight;
 }
+
+void CHubGraphArea::usePageSize()
+{
+    g_top->graphWidth = 800;
+    g_top->graphHeight = 210;
+}

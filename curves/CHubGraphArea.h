@@ -7,4 +7,7 @@ class CHubGraphArea : public IGraphArea {
 public:
     unsigned graphWidth() const override;
     unsigned graphHeight() const override;
+
+    // The EQ and crossover pages draw their graphs at 800 by 210.
+    static void usePageSize();
 };

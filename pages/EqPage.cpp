@@ -1,5 +1,6 @@
 #include "EqPage.h"
 
+#include "CHubGraphArea.h"
 #include "CTOPRZM7.h"
 #include "CWidgetGraph.h"
 #include "CurveTables.h"
@@ -19,8 +20,6 @@ namespace {
 // of them into one send.
 constexpr uint8_t kChangeCap = 2;
 constexpr int kStepMs = 500;
-constexpr int kGraphWidth = 800;
-constexpr int kGraphHeight = 210;
 // Wide enough for "0dB" and "100Hz" in the labels' 10 pt font.
 constexpr int kLevelLabelWidth = 24;
 constexpr int kFreqLabelWidth = 40;
@@ -255,8 +254,7 @@ void EqPage::restyleChannelButtons()
 
 void EqPage::placeGraph(CWidgetGraph* graph)
 {
-    g_top->graphWidth = kGraphWidth;
-    g_top->graphHeight = kGraphHeight;
+    CHubGraphArea::usePageSize();
     const int a = graph->height() / 13;
     const struct {
         QLabel* label;
@@ -279,6 +277,6 @@ void EqPage::placeGraph(CWidgetGraph* graph)
     };
     for (const auto& f : freqs) {
         const double onGrid = ValueCodes::indexToFreq(ValueCodes::freqToIndex(f.hz));
-        f.label->setGeometry(freqToLabelX(onGrid, unsigned(kGraphWidth)), 11 * (a + 2), kFreqLabelWidth, 16);
+        f.label->setGeometry(freqToLabelX(onGrid, unsigned(g_top->graphWidth)), 11 * (a + 2), kFreqLabelWidth, 16);
     }
 }

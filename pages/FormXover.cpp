@@ -1,5 +1,6 @@
 #include "FormXover.h"
 
+#include "CHubGraphArea.h"
 #include "CTOPRZM7.h"
 #include "Captions.h"
 #include "IDEVICE.h"
@@ -19,8 +20,6 @@
 namespace {
 
 constexpr int kStepMs = 500;
-constexpr int kGraphWidth = 800;
-constexpr int kGraphHeight = 210;
 
 // the `which` of a crossover command
 constexpr uint8_t kHighPass = 0;
@@ -86,8 +85,7 @@ FormXover::FormXover()
 {
     setupUi(this);
     // the graph was built with the hub's starting size
-    g_top->graphWidth = kGraphWidth;
-    g_top->graphHeight = kGraphHeight;
+    CHubGraphArea::usePageSize();
     placeAxisLabels();
     for (QSpinBox* box : {spinBox_crosspointFreq, spinBox_HP_Freq1, spinBox_LP_Freq1, spinBox_HP_Freq2,
                           spinBox_LP_Freq2})
