@@ -4,6 +4,7 @@
 #include "Captions.h"
 #include "IDEVICE.h"
 #include "LoadLog.h"
+#include "MessageBoxes.h"
 #include "RefreshCode.h"
 
 #include <QCloseEvent>
@@ -211,6 +212,8 @@ void FormLoad::sweepEnded(const LoadSweep::Outcome& outcome)
     }
     auto* box = new QMessageBox(QMessageBox::Warning, text("Load Setting", "负载设置"), message,
                                 QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
+    MessageBoxes::makeReadable(box);
     box->setWindowModality(Qt::ApplicationModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->show();

@@ -8,6 +8,7 @@
 #include "IDEVICE.h"
 #include "IPROTOCOL.h"
 #include "IdentitySearch.h"
+#include "MessageBoxes.h"
 #include "NetworkConfigRecord.h"
 #include "RefreshCode.h"
 #include "SweepFailure.h"
@@ -15,7 +16,6 @@
 
 #include <QHeaderView>
 #include <QLoggingCategory>
-#include <QMessageBox>
 #include <QRegularExpressionValidator>
 
 Q_LOGGING_CATEGORY(lcConnect, "dovan.connect")
@@ -184,7 +184,7 @@ void FormConnectmode::on_btn_Sweep_clicked()
         return;
     // Without this the button would stay dead with nothing said.
     const bool zh = link.chinese();
-    QMessageBox::warning(this, SweepFailure::title(zh), SweepFailure::text(SweepFailure::of(*netIf), zh));
+    MessageBoxes::warning(this, SweepFailure::title(zh), SweepFailure::text(SweepFailure::of(*netIf), zh));
 }
 
 void FormConnectmode::slo_GetAcitveHost(host_list_t* hosts)
@@ -265,7 +265,7 @@ void FormConnectmode::on_btn_Set_clicked()
         tabIP->item(row, ColName)->setText(AmpText::decode(name.constData(), kNameBytes));
         return;
     }
-    QMessageBox::warning(this, text("Failed", "失败"), text("Change Failed", "修改失败"));
+    MessageBoxes::warning(this, text("Failed", "失败"), text("Change Failed", "修改失败"));
 }
 
 bool FormConnectmode::writeDeviceName(const QByteArray& name, const QHostAddress& address, uint8_t deviceAddress)
@@ -327,7 +327,7 @@ void FormConnectmode::runConfig(void (FormConnectmode::*request)())
 {
     if (g_top->device->isOnline() < 1) {
         const QString t = text("not connected", "未连机");
-        QMessageBox::warning(this, t, t);
+        MessageBoxes::warning(this, t, t);
         return;
     }
     configBusy(true);
@@ -346,7 +346,7 @@ void FormConnectmode::writeConfig()
     const NetworkConfigRecord::Field bad = NetworkConfigRecord::fromTexts(
         lineEdit->text(), lineEdit_2->text(), lineEdit_3->text(), lineEdit_4->text(), btn_dhcp->isChecked(), &record);
     if (bad != NetworkConfigRecord::Field::None) {
-        QMessageBox::warning(this, text("Failed", "失败"), invalidText(int(bad)));
+        MessageBoxes::warning(this, text("Failed", "失败"), invalidText(int(bad)));
         return;
     }
     const QByteArray payload = record.payload();
@@ -354,7 +354,7 @@ void FormConnectmode::writeConfig()
     g_top->device->writeNetConfig(reinterpret_cast<const uint8_t*>(payload.constData()));
     const bool answered = waitForReply("write tt=");
     const QString t = answered ? text("Write Succeed", "写入成功") : text("Write Failed", "写入失败");
-    QMessageBox::information(this, t, t);
+    MessageBoxes::information(this, t, t);
     g_top->waitReply = 0;
 }
 
@@ -369,11 +369,11 @@ void FormConnectmode::readConfig()
     g_top->device->readNetConfig();
     if (!waitForReply("read tt=")) {
         const QString t = text("Read Failed", "读取失败");
-        QMessageBox::information(this, t, t);
+        MessageBoxes::information(this, t, t);
         return;
     }
     const QString t = text("Read Succeed", "读取成功");
-    QMessageBox::information(this, t, t);
+    MessageBoxes::information(this, t, t);
     g_top->waitReply = 0;
     showConfig();
 }
