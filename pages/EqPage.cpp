@@ -155,6 +155,12 @@ void EqPage::loadColumn(const Column& c)
     c.qBox->setVisible(shownType(ch, b) == 0);
 }
 
+// The long English caption does not fit the narrow captions of the peaking columns; those keep the short one.
+QString EqPage::fitted(const QLabel* label, const QString& caption, const QString& shortCaption)
+{
+    return label->fontMetrics().horizontalAdvance(caption) <= label->contentsRect().width() ? caption : shortCaption;
+}
+
 void EqPage::captionColumns(const char* freqEnglish)
 {
     for (const Entry& e : columns) {
@@ -167,7 +173,7 @@ void EqPage::captionColumns(const char* freqEnglish)
         if (c.bwCaption)
             c.bwCaption->setText(text("BW", "带宽"));
         if (c.freqCaption)
-            c.freqCaption->setText(text(freqEnglish, "频率"));
+            c.freqCaption->setText(fitted(c.freqCaption, text(freqEnglish, "频率"), QStringLiteral("Freq")));
     }
 }
 

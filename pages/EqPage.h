@@ -80,6 +80,7 @@ protected:
     virtual int shownType(int channel, int band) const;
     void loadColumns();
     void captionColumns(const char* freqEnglish);
+    static QString fitted(const QLabel* label, const QString& caption, const QString& shortCaption);
 
     void timera_run() override;
     void sendEnables();

@@ -91,7 +91,8 @@ private slots:
         dev->setLanguage(0);
         harness->tick();
         QCOMPARE(page->windowTitle(), QStringLiteral("Input EQ Setting"));
-        QCOMPARE(page->label_24->text(), QStringLiteral("Frequency"));
+        QCOMPARE(page->label_9->text(), QStringLiteral("Frequency"));
+        QCOMPARE(page->label_24->text(), QStringLiteral("Freq"));   // the long caption would be cut
         QCOMPARE(page->btn_ch1_bypass->text(), QString::fromUtf8("通道3直通"));   // until the reload
         open(2, 1);
         QCOMPARE(page->btn_ch1_bypass->text(), QStringLiteral("Ch3 Bypassed"));
