@@ -17,11 +17,14 @@ void FontMapping::install()
         {"MS Shell Dlg 2", {sans, cjk}},
         {"SimSun", {cjk}},
         {"Microsoft YaHei", {cjk}},
+        {"\u5fae\u8f6f\u96c5\u9ed1", {cjk}},          // Microsoft YaHei under its Chinese name
+        {"Aria", {sans, cjk}},                          // a misspelt Arial in some forms
+        {"Lucida Sans Unicode", {sans, cjk}},
         {"Liberation Sans", {cjk}},
         {"Liberation Sans Narrow", {cjk}},
     };
     for (const auto& m : map)
-        QFont::insertSubstitutions(QString::fromLatin1(m.family), m.to);
+        QFont::insertSubstitutions(QString::fromUtf8(m.family), m.to);
     QFont base(sans, 9);
     QGuiApplication::setFont(base);
 }
