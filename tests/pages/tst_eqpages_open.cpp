@@ -17,21 +17,12 @@ private:
     std::unique_ptr<ShellHarness> harness;
     MainWindow* w = nullptr;
 
-    static QWidget* topLevel(const QString& name)
-    {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == name)
-                return top;
-        return nullptr;
-    }
-
 private slots:
     void initTestCase()
     {
         harness = std::make_unique<ShellHarness>();
-        w = harness->window();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        w = harness->shownWindow();
+        QVERIFY(w->isActiveWindow());
     }
 
     // button -> page, the model's channel and pair, what the page shows
@@ -57,7 +48,7 @@ private slots:
         dev->setBandGain(channel, 0, 40, 0);
         QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);
         QFETCH(QString, page);
-        QWidget* shown = topLevel(page);
+        QWidget* shown = ShellHarness::topLevel(page);
         QVERIFY(shown && shown->isVisible());
         QCOMPARE(shown->size(), QSize(887, 578));
         QCOMPARE(int(dev->getCurChannel()), channel);

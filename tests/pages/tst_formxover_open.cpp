@@ -17,21 +17,12 @@ private:
     std::unique_ptr<ShellHarness> harness;
     MainWindow* w = nullptr;
 
-    static FormXover* xoverPage()
-    {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* page = qobject_cast<FormXover*>(top))
-                return page;
-        return nullptr;
-    }
-
 private slots:
     void initTestCase()
     {
         harness = std::make_unique<ShellHarness>();
-        w = harness->window();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        w = harness->shownWindow();
+        QVERIFY(w->isActiveWindow());
     }
 
     void opensForTheStrip_data()
@@ -55,7 +46,7 @@ private slots:
         dev->setCrossFreq(a, 200);
         auto* button = w->findChild<QPushButton*>(QStringLiteral("pushButton_Xover%1").arg(strip));
         QTest::mouseClick(button, Qt::LeftButton);
-        FormXover* page = xoverPage();
+        FormXover* page = qobject_cast<FormXover*>(ShellHarness::topLevel(QStringLiteral("FormXover")));
         QVERIFY(page && page->isVisible());
         QCOMPARE(int(dev->getCurChannel()), 3 + strip);
         QFETCH(QString, captionA);

@@ -18,21 +18,12 @@ private:
     std::unique_ptr<ShellHarness> harness;
     MainWindow* w = nullptr;
 
-    static QWidget* inputPage()
-    {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == QLatin1String("FormInputSet"))
-                return top;
-        return nullptr;
-    }
-
 private slots:
     void initTestCase()
     {
         harness = std::make_unique<ShellHarness>();
-        w = harness->window();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        w = harness->shownWindow();
+        QVERIFY(w->isActiveWindow());
     }
 
     // strip -> the channel caption, the sum caption of its pair
@@ -57,7 +48,7 @@ private slots:
         dev->setInputMode(pairCode, 1);
         auto* button = w->findChild<QPushButton*>(QStringLiteral("pushButton_InputSet_%1").arg(strip));
         QTest::mouseClick(button, Qt::LeftButton);
-        QWidget* page = inputPage();
+        QWidget* page = ShellHarness::topLevel(QStringLiteral("FormInputSet"));
         QVERIFY(page && page->isVisible());
         QFETCH(QString, channel);
         QFETCH(QString, sum);

@@ -104,9 +104,8 @@ private slots:
     void initTestCase()
     {
         harness = std::make_unique<ShellHarness>();
-        w = harness->window();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        w = harness->shownWindow();
+        QVERIFY(w->isActiveWindow());
     }
 
     void init()

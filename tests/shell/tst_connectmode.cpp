@@ -163,9 +163,8 @@ void TestConnectmode::initTestCase()
     QVERIFY(lab->listen("other", otherEmu, kAmpPort));
 
     harness = std::make_unique<ShellHarness>();
-    w = harness->window();
-    w->show();
-    QVERIFY(QTest::qWaitForWindowActive(w));
+    w = harness->shownWindow();
+    QVERIFY(w->isActiveWindow());
     w->findChild<QAction*>(QStringLiteral("actionConnect_mode"))->trigger();
     for (QWidget* top : QApplication::topLevelWidgets())
         if (auto* d = qobject_cast<FormConnectmode*>(top))

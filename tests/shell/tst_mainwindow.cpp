@@ -29,14 +29,6 @@ private:
 
     bool twoChannel() const { return Edition::deviceType == 0xC2; }
     template <class T> T* child(const char* name) { return w->findChild<T*>(QString::fromLatin1(name)); }
-    // One of the windows the main window made, by object name.
-    static QWidget* topLevel(const QString& name)
-    {
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (t->objectName() == name)
-                return t;
-        return nullptr;
-    }
     QString settingsText() const
     {
         QFile f(QStringLiteral("setting.ini"));
@@ -134,7 +126,7 @@ private slots:
         auto* b = w->findChild<QPushButton*>(button);
         if (!b->isVisibleTo(w))
             QSKIP("strips 3 and 4 are not shown in this edition");
-        QWidget* target = page == "input" ? &inputPage : topLevel(page);
+        QWidget* target = page == "input" ? &inputPage : ShellHarness::topLevel(page);
         QVERIFY(target);
         target->resize(100, 80);
         g_top->device->setCurChannel(99);
