@@ -11,6 +11,7 @@
 //   unshare --net sh -c 'ip link set lo up; QT_QPA_PLATFORM=offscreen build/bench/bench_graphs'
 #include "CChannelCalculator.h"
 #include "CPEQCalculator.h"
+#include "CHubGraphArea.h"
 #include "CTOPRZM7.h"
 #include "CWidgetGraph.h"
 #include "IDEVICE.h"
@@ -200,8 +201,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("dovan.*.debug=false"));
     g_top = new CTOPRZM7;
-    g_top->graphWidth = 800;
-    g_top->graphHeight = 210;
+    CHubGraphArea::usePageSize();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -82,10 +82,7 @@ void BM_LoadSweepRealPacing(benchmark::State& state)
     MainWindow* w = harness->window();
     auto* opener = w->findChild<QPushButton*>(QStringLiteral("pushButton_Load2"));
     QTest::mouseClick(opener, Qt::LeftButton);
-    FormLoad* page = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* p = qobject_cast<FormLoad*>(top))
-            page = p;
+    auto* page = qobject_cast<FormLoad*>(ShellHarness::topLevel(QStringLiteral("FormLoad")));
     if (!page || !QTest::qWaitForWindowActive(page)) {
         state.SkipWithError("the load page did not open");
         return;

@@ -120,7 +120,8 @@ void CWidgetGraph::loadMarkers(int ch)
 {
     for (int i = 0; i < kMarkers; ++i) {
         CHoverPoint& m = markers[std::size_t(i)];
-        GraphLook::dressMarker(m);
+        if (!m.hasActiveImage())   // the images are decoded once
+            GraphLook::dressMarker(m);
         m.label = QString::number(i + 1);
     }
     if (ch > 3)
@@ -142,7 +143,7 @@ void CWidgetGraph::fullUpdate(int ch)
     for (int b = 0; b < bandCount(ch); ++b)
         updateBand(ch, b);
     widgetCurve->bringCurveToFront(&c.curve);
-    c.curve.render();
+    c.curve.renderChannel();   // the band images are up to date from updateBand
     widgetCurve->update();
 }
 
@@ -253,7 +254,7 @@ int CWidgetGraph::draggedGain(const CHoverPoint* point, int ch, int band) const
         return dev()->getBandGain(ch, band);
     const int h = widgetCurve->height();
     const double dB = std::clamp((point->y - h / 2) * 36.0 / (1 - h), -kMarkerDbLimit, kMarkerDbLimit);
-    return 30 - ValueCodes::truncToInt(-2.0 * dB);
+    return ValueCodes::dbToGainCode(dB);
 }
 
 void CWidgetGraph::hoverWheelUp(CHoverPoint*)

@@ -44,6 +44,11 @@ double gainCodeToDb(int code)
     return (code - 30) * 0.5;
 }
 
+int dbToGainCode(double dB)
+{
+    return 30 - truncToInt(-2.0 * dB);
+}
+
 int freqToX(double hz, unsigned width)
 {
     return logAxis(hz, width, kGridLogSpan);

@@ -20,6 +20,9 @@ double indexToFreq(int index);
 int freqToIndex(double hz);
 // EQ band and band-pass gain code to dB: (code - 30) / 2.
 double gainCodeToDb(int code);
+// dB to a gain code, the half-dB steps counted from 0 dB and truncated:
+// 30 - trunc(-2 dB).
+int dbToGainCode(double dB);
 
 // Log-frequency axis: 10 Hz at x 0. 0 Hz (and anything not above it) is the
 // left edge, x 0.

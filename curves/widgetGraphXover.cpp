@@ -158,7 +158,6 @@ void widgetGraphXover::fullUpdate(int ch)
     setFilter(a + 1, true, h2);
     setFilter(a, false, l1);
     setFilter(a + 1, false, l2);
-    showMarkers();
     widgetCurve->bringCurveToFront(&channels[std::size_t(a)].curve);
     widgetCurve->bringCurveToFront(&channels[std::size_t(a + 1)].curve);
     if (ch >= 0 && ch < kChannelCount)

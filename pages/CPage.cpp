@@ -14,9 +14,15 @@ CPage::CPage() : QWidget(nullptr)
     setWindowModality(Qt::ApplicationModal);
 }
 
-CPage::~CPage()
+void CPage::sendParam(int channel, uint8_t id, int value, int width)
 {
-    link.detach();
+    const uint8_t bytes[2] = {uint8_t(value & 0xFF), uint8_t((value >> 8) & 0xFF)};
+    dev()->sendParam(uint8_t(channel), id, bytes, uint8_t(width));
+}
+
+IDEVICE* CPage::dev()
+{
+    return g_top->device;
 }
 
 void CPage::startStep(int ms)
@@ -85,6 +91,6 @@ QString CPage::channelCaption(int second) const
 {
     static const char* const english[4] = {"Channel1", "Channel2", "Channel3", "Channel4"};
     static const char* const chinese[4] = {"通道1", "通道2", "通道3", "通道4"};
-    const int k = (g_top->channelPair == 0 ? 0 : 2) + (second ? 1 : 0);
+    const int k = pairCode() + (second ? 1 : 0);
     return text(english[k], chinese[k]);
 }

@@ -1,10 +1,12 @@
 #pragma once
 #include "CDisplayLink.h"
 #include "FocusGate.h"
+#include "PendingEdits.h"
 
 #include <QString>
 #include <QWidget>
 
+class IDEVICE;
 class QAbstractSpinBox;
 class QTimer;
 
@@ -22,9 +24,9 @@ class CPage : public QWidget {
     Q_DISABLE_COPY(CPage)
 public:
     CPage();
-    ~CPage() override;
 
-    uint8_t curLanguage() const { return link.curLanguage; }
+    // One page parameter of one or two bytes, low byte first.
+    static void sendParam(int channel, uint8_t id, int value, int width = 1);
 
 public slots:
     void onRefresh(int code, int a, int b);
@@ -53,6 +55,16 @@ protected:
     virtual void handleRefresh(int code, int a, int b);
 
     static bool byUser(const QWidget* widget) { return FocusGate::byUser(widget); }
+    static IDEVICE* dev();
+
+    // Sends what the edits owe as page parameters, each stored first.
+    template <class Store> static void sendParams(PendingEdits& edits, uint8_t id, int width, Store store)
+    {
+        edits.sendEach([&](int ch, int, int v) {
+            store(ch, v);
+            sendParam(ch, id, v, width);
+        });
+    }
 
     bool chinese() const { return link.chinese(); }
     QString text(const char* english, const char* chinese) const;

@@ -19,15 +19,9 @@ namespace {
 // Drags and held arrows are counted up to this; the step folds any number
 // of them into one send.
 constexpr uint8_t kChangeCap = 2;
-constexpr int kStepMs = 500;
 // Wide enough for "0dB" and "100Hz" in the labels' 10 pt font.
 constexpr int kLevelLabelWidth = 24;
 constexpr int kFreqLabelWidth = 40;
-
-IDEVICE* dev()
-{
-    return g_top->device;
-}
 
 } // namespace
 
@@ -37,14 +31,14 @@ EqPage::EqPage(int firstChannel, int lastChannel)
       gain(firstChannel, lastChannel, BandCounts[std::size_t(boundChannel(firstChannel))]),
       q(firstChannel, lastChannel, BandCounts[std::size_t(boundChannel(firstChannel))])
 {
-    startStep(kStepMs);
+    startStep();
 }
 
 int EqPage::gainCode(double dB, Rounding rounding)
 {
     if (rounding == Rounding::TowardZeroCode)
         return ValueCodes::truncToInt(2.0 * dB + 30.0);
-    return 30 - ValueCodes::truncToInt(dB * -2.0);
+    return ValueCodes::dbToGainCode(dB);
 }
 
 int EqPage::curChannel()
@@ -215,11 +209,6 @@ void EqPage::sendGain(int ch, int b, int code)
 void EqPage::sendQs()
 {
     q.sendEachOnce(bandSender(&IDEVICE::getBandQ, &IDEVICE::setBandQ));
-}
-
-IDEVICE* EqPage::device()
-{
-    return dev();
 }
 
 void EqPage::setChannelButtons(QAbstractButton* first, QAbstractButton* second)

@@ -92,14 +92,13 @@ protected:
     template <class Get, class Set> auto bandSender(Get get, Set set)
     {
         return [this, get, set](int ch, int b, int v) {
-            IDEVICE* d = device();
+            IDEVICE* d = dev();
             if (v == int((d->*get)(ch, b)))
                 return;
             (d->*set)(ch, b, v);
             sendBand(ch, b);
         };
     }
-    static IDEVICE* device();
     // The band record as the model holds it; the graphs and pages redraw
     // once at the end of the pass (flushRedraw).
     void sendBand(int channel, int band);

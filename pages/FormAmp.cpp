@@ -125,17 +125,6 @@ void FormAmp::loadThermal(int second)
     t.enable->setChecked(thermalEnable.shown(ch, dev->getThermalEnable(ch - 4)) != 0);
 }
 
-void FormAmp::sendParams(PendingEdits& edits, uint8_t id, uint8_t width,
-                         const std::function<void(int channel, int value)>& store)
-{
-    IDEVICE* dev = g_top->device;
-    edits.sendEach([&](int ch, int, int v) {
-        store(ch, v);
-        const uint8_t bytes[2] = {uint8_t(v & 0xFF), uint8_t((v >> 8) & 0xFF)};
-        dev->sendParam(uint8_t(ch), id, bytes, width);
-    });
-}
-
 void FormAmp::sendPass()
 {
     IDEVICE* dev = g_top->device;

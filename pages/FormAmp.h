@@ -4,7 +4,6 @@
 #include "ui_formamp.h"
 
 #include <cstdint>
-#include <functional>
 
 // The "AMP Settings" window: the amplifier's line-voltage protection
 // (limits kept for amplifier index 0, sent for the page's channel) and the
@@ -64,8 +63,6 @@ private:
     void thermalEnableClicked(int second);
     void loadThermal(int second);
     void refreshMeasured();
-    static void sendParams(PendingEdits& edits, uint8_t id, uint8_t width,
-                           const std::function<void(int channel, int value)>& store);
 
     int tickCount = 0;
     // The device-wide values as the page holds them: last loaded or edited.

@@ -108,7 +108,7 @@ void FormInputEQset::showChannelStrip()
     const bool first = channel % 2 == 0;
     btn_ch1_bypass->setText(upper ? text("Ch3 Bypassed", "通道3直通") : text("Ch1 Bypassed", "通道1直通"));
     btn_ch2_bypass->setText(upper ? text("Ch4 Bypassed", "通道4直通") : text("Ch2 Bypassed", "通道2直通"));
-    const bool bridged = device()->getOutputMode(upper ? 2 : 0) != 0;
+    const bool bridged = dev()->getOutputMode(upper ? 2 : 0) != 0;
     showChannelButtons(upper ? text("CH3", "通道3") : text("CH1", "通道1"),
                        upper ? text("CH4", "通道4") : text("CH2", "通道2"), first, !bridged);
     if (!bridged) {
@@ -123,14 +123,14 @@ void FormInputEQset::showChannelStrip()
 
 int FormInputEQset::shownType(int ch, int band) const
 {
-    return type.shown(ch, band, device()->getBandType(ch, band));
+    return type.shown(ch, band, dev()->getBandType(ch, band));
 }
 
 void FormInputEQset::loadValues()
 {
     if (channel >= 0 && channel <= 3) {
         QAbstractButton* button = channel % 2 == 0 ? btn_ch1_bypass : btn_ch2_bypass;
-        button->setChecked(bypass.shown(channel, device()->getEqBypass(channel)) != 0);
+        button->setChecked(bypass.shown(channel, dev()->getEqBypass(channel)) != 0);
     }
     comboBox_LP_Type->setCurrentIndex(shownType(channel, 0));
     comboBox_HP_Type->setCurrentIndex(shownType(channel, 1));
@@ -156,11 +156,11 @@ void FormInputEQset::sendTypes()
 void FormInputEQset::sendBypass()
 {
     bypass.sendEach([](int ch, int, int v) {
-        if (v == device()->getEqBypass(ch))
+        if (v == dev()->getEqBypass(ch))
             return;
-        device()->setEqBypass(ch, uint8_t(v));
-        device()->sendEqBypass(uint8_t(ch), uint8_t(v));
-        device()->broadcastRefresh(cmd_eq_bypass, ch, 0);
+        dev()->setEqBypass(ch, uint8_t(v));
+        dev()->sendEqBypass(uint8_t(ch), uint8_t(v));
+        dev()->broadcastRefresh(cmd_eq_bypass, ch, 0);
     });
 }
 
@@ -176,7 +176,7 @@ void FormInputEQset::sendGains()
         tickCount = 0;
     if (tickCount % kRepeatEveryTicks != 0)
         return;
-    gainRepeat.sendEachOnce([](int ch, int b, int) { device()->setBandGain(ch, b, device()->getBandGain(ch, b), 0); });
+    gainRepeat.sendEachOnce([](int ch, int b, int) { dev()->setBandGain(ch, b, dev()->getBandGain(ch, b), 0); });
 }
 
 void FormInputEQset::applyLanguage()

@@ -54,21 +54,6 @@ int shownForAll(const PendingEdits& edits, int modelValue)
     return v;
 }
 
-void sendBytes(int ch, uint8_t id, std::initializer_list<uint8_t> bytes)
-{
-    g_top->device->sendParam(uint8_t(ch), id, bytes.begin(), uint8_t(bytes.size()));
-}
-
-// A generator value owed a send: stored for every amplifier channel, sent
-// as one byte (its low byte) to the channel it was edited for.
-template <class T> void sendStored(PendingEdits& edits, void (IDEVICE::*set)(int, T), uint8_t id)
-{
-    edits.sendEach([set, id](int ch, int, int v) {
-        storeForAll(set, v);
-        sendBytes(ch, id, {uint8_t(v & 0xFF)});
-    });
-}
-
 const Caption kCaptions[] = {
     {"FormInputSet", "Input Setting", "输入设置"},
     {"label_5", "Input Setting", "输入设置"},
@@ -125,12 +110,6 @@ uint32_t FormInputSet::sineSweepSteps(int speed)
     return speed >= 1 && speed <= 8 ? steps[speed - 1] : steps[0];
 }
 
-// The input mode is kept under the pair code 4 (channels 1-2) or 6 (3-4).
-int FormInputSet::inputPairCode()
-{
-    return pairFirst();
-}
-
 // ---- mode, source, sensitivity ----
 
 void FormInputSet::on_btn_Stereo_clicked() { modeClicked(btn_Stereo, 0); }
@@ -141,8 +120,7 @@ void FormInputSet::modeClicked(QAbstractButton* button, uint8_t mode)
 {
     if (!byUser(button))
         return;
-    inputMode = mode;
-    modeEdits.edit(inputPairCode(), mode);
+    modeEdits.edit(pairFirst(), mode);
 }
 
 void FormInputSet::on_btn_Gneerator_clicked() { sourceClicked(btn_Gneerator, 0); }
@@ -152,12 +130,8 @@ void FormInputSet::on_btn_Dante_clicked() { sourceClicked(btn_Dante, 3); }
 
 void FormInputSet::sourceClicked(QAbstractButton* button, uint8_t source)
 {
-    if (byUser(button)) {
-        inputSource = source;
+    if (byUser(button))
         sourceEdits.edit(g_top->device->getCurChannel(), source);
-    }
-    if (source == 1)
-        analogSens = g_top->device->getAnalogSens(g_top->device->getCurChannel());
     showSensitivity(source == 1);
 }
 
@@ -167,6 +141,7 @@ void FormInputSet::showSensitivity(bool analog)
     btn_analog_6db->setVisible(analog);
     if (!analog)
         return;
+    const uint8_t analogSens = dev()->getAnalogSens(dev()->getCurChannel());
     if (analogSens == 0)
         btn_analog_0db->setChecked(true);
     else if (analogSens == 1)
@@ -183,8 +158,7 @@ void FormInputSet::sensitivityClicked(QAbstractButton* button, uint8_t sens)
         return;
     const int ch = g_top->device->getCurChannel();
     g_top->device->setAnalogSens(ch, sens);
-    analogSens = sens;
-    sendBytes(ch, param_analog_sens, {sens});
+    sendParam(ch, param_analog_sens, sens);
 }
 
 void FormInputSet::showModePicture(int mode)
@@ -204,68 +178,65 @@ void FormInputSet::showModePicture(int mode)
 
 // ---- generator ----
 
-void FormInputSet::levelFromSpin(const Level& level, double dB, int& field)
+void FormInputSet::levelFromSpin(const Level& level, double dB)
 {
     if (!byUser(level.spin))
         return;
-    field = levelCode(dB);
-    level.slider->setValue(field);
-    level.edits->edit(g_top->device->getCurChannel(), field);
+    const int code = levelCode(dB);
+    level.slider->setValue(code);
+    level.edits->edit(g_top->device->getCurChannel(), code);
 }
 
-void FormInputSet::levelFromSlider(const Level& level, int code, int& field)
+void FormInputSet::levelFromSlider(const Level& level, int code)
 {
     if (!byUser(level.slider))
         return;
-    field = code;
     level.spin->setValue(levelDb(code));
-    level.edits->edit(g_top->device->getCurChannel(), field);
+    level.edits->edit(g_top->device->getCurChannel(), code);
 }
 
-void FormInputSet::on_spx_WhiteNoiseGain_valueChanged(double v) { levelFromSpin(white, v, whiteGain); }
-void FormInputSet::on_sld_WhiteNoiseGain_valueChanged(int v) { levelFromSlider(white, v, whiteGain); }
-void FormInputSet::on_spx_PinkGain_valueChanged(double v) { levelFromSpin(pink, v, pinkGain); }
-void FormInputSet::on_sld_PinkGain_valueChanged(int v) { levelFromSlider(pink, v, pinkGain); }
-void FormInputSet::on_spx_SineGain_valueChanged(double v) { levelFromSpin(sine, v, sineGain); }
-void FormInputSet::on_sld_SineGain_valueChanged(int v) { levelFromSlider(sine, v, sineGain); }
+void FormInputSet::on_spx_WhiteNoiseGain_valueChanged(double v) { levelFromSpin(white, v); }
+void FormInputSet::on_sld_WhiteNoiseGain_valueChanged(int v) { levelFromSlider(white, v); }
+void FormInputSet::on_spx_PinkGain_valueChanged(double v) { levelFromSpin(pink, v); }
+void FormInputSet::on_sld_PinkGain_valueChanged(int v) { levelFromSlider(pink, v); }
+void FormInputSet::on_spx_SineGain_valueChanged(double v) { levelFromSpin(sine, v); }
+void FormInputSet::on_sld_SineGain_valueChanged(int v) { levelFromSlider(sine, v); }
 
-void FormInputSet::noiseOff(QPushButton* button, PendingEdits& edits, uint8_t& field)
+void FormInputSet::noiseOff(QPushButton* button, PendingEdits& edits)
 {
     if (!button->isChecked())
         return;
     button->setChecked(false);
-    field = 0;
     edits.edit(g_top->device->getCurChannel(), 0);
 }
 
 // White and pink noise exclude each other.
-void FormInputSet::noiseClicked(QPushButton* button, PendingEdits& edits, uint8_t& field)
+void FormInputSet::noiseClicked(QPushButton* button, PendingEdits& edits)
 {
     if (!byUser(button))
         return;
-    field = button->isChecked() ? 1 : 0;
-    edits.edit(g_top->device->getCurChannel(), field);
+    edits.edit(g_top->device->getCurChannel(), button->isChecked() ? 1 : 0);
     if (button == btn_WhiteNoiseEnable)
-        noiseOff(btn_PinkNoiseEnable, pinkEnableEdits, pinkEnable);
+        noiseOff(btn_PinkNoiseEnable, pinkEnableEdits);
     else
-        noiseOff(btn_WhiteNoiseEnable, whiteEnableEdits, whiteEnable);
+        noiseOff(btn_WhiteNoiseEnable, whiteEnableEdits);
 }
 
 void FormInputSet::on_btn_WhiteNoiseEnable_clicked()
 {
-    noiseClicked(btn_WhiteNoiseEnable, whiteEnableEdits, whiteEnable);
+    noiseClicked(btn_WhiteNoiseEnable, whiteEnableEdits);
 }
 
 void FormInputSet::on_btn_PinkNoiseEnable_clicked()
 {
-    noiseClicked(btn_PinkNoiseEnable, pinkEnableEdits, pinkEnable);
+    noiseClicked(btn_PinkNoiseEnable, pinkEnableEdits);
 }
 
 void FormInputSet::on_spx_SineFreq_valueChanged(int value)
 {
     if (!byUser(spx_SineFreq))
         return;
-    sineSpeed = uint16_t(value - 1);
+    const int sineSpeed = value - 1;
     sineSpeedEdits.edit(g_top->device->getCurChannel(), sineSpeed);
     qCDebug(lcInputPage) << "SineFreq-qxv=" << sineSpeed;
 }
@@ -279,8 +250,8 @@ void FormInputSet::on_btn_SineEnable_clicked()
     spx_SineFreq->setEnabled(sineEnable == 0);
     spx_SineGain->setEnabled(sineEnable == 0);
     sineEnableEdits.edit(g_top->device->getCurChannel(), sineEnable);
-    noiseOff(btn_PinkNoiseEnable, pinkEnableEdits, pinkEnable);
-    noiseOff(btn_WhiteNoiseEnable, whiteEnableEdits, whiteEnable);
+    noiseOff(btn_PinkNoiseEnable, pinkEnableEdits);
+    noiseOff(btn_WhiteNoiseEnable, whiteEnableEdits);
 }
 
 void FormInputSet::countProcess()
@@ -332,30 +303,29 @@ void FormInputSet::loadValues()
 {
     IDEVICE* dev = g_top->device;
     const int ch = dev->getCurChannel();
-    const int code = inputPairCode();
+    const int code = pairFirst();
     btn_Sum->setText(g_top->channelPair == 0 ? text("Sum(Ch1+Ch2)", "叠加(Ch1+Ch2)")
                                              : text("Sum(Ch3+Ch4)", "叠加(Ch3+Ch4)"));
     label_Channel->setText((chinese() ? QStringLiteral("  ") : QString()) + channelCaption(ch != pairFirst()));
-    inputMode = uint8_t(modeEdits.shown(code, dev->getInputMode(code)));
-    inputSource = uint8_t(sourceEdits.shown(ch, dev->getInputSource(ch)));
-    analogSens = dev->getAnalogSens(ch);
+    const int inputMode = modeEdits.shown(code, dev->getInputMode(code));
+    const int inputSource = sourceEdits.shown(ch, dev->getInputSource(ch));
     loadGenerator();
     showModePicture(inputMode);
     (inputMode == 0 ? btn_Stereo : inputMode == 1 ? btn_Sum : btn_InputY)->setChecked(true);
     QRadioButton* const sources[] = {btn_Gneerator, btn_Analog, btn_Aes3};
-    (inputSource < 3 ? sources[inputSource] : btn_Dante)->setChecked(true);
+    (inputSource >= 0 && inputSource < 3 ? sources[inputSource] : btn_Dante)->setChecked(true);
     showSensitivity(inputSource == 1);
 }
 
 void FormInputSet::loadGenerator()
 {
     IDEVICE* dev = g_top->device;
-    whiteGain = shownForAll(whiteGainEdits, dev->getWhiteNoiseGain(kFirstAmp));
-    whiteEnable = uint8_t(shownForAll(whiteEnableEdits, dev->getWhiteNoiseEnable(kFirstAmp)));
-    pinkGain = shownForAll(pinkGainEdits, dev->getPinkNoiseGain(kFirstAmp));
-    pinkEnable = uint8_t(shownForAll(pinkEnableEdits, dev->getPinkNoiseEnable(kFirstAmp)));
-    sineGain = shownForAll(sineGainEdits, dev->getSineGain(kFirstAmp));
-    sineSpeed = uint16_t(shownForAll(sineSpeedEdits, dev->getSineSpeed(kFirstAmp)));
+    const int whiteGain = shownForAll(whiteGainEdits, dev->getWhiteNoiseGain(kFirstAmp));
+    const int whiteEnable = shownForAll(whiteEnableEdits, dev->getWhiteNoiseEnable(kFirstAmp));
+    const int pinkGain = shownForAll(pinkGainEdits, dev->getPinkNoiseGain(kFirstAmp));
+    const int pinkEnable = shownForAll(pinkEnableEdits, dev->getPinkNoiseEnable(kFirstAmp));
+    const int sineGain = shownForAll(sineGainEdits, dev->getSineGain(kFirstAmp));
+    const int sineSpeed = uint16_t(shownForAll(sineSpeedEdits, dev->getSineSpeed(kFirstAmp)));
     sineEnable = uint16_t(shownForAll(sineEnableEdits, dev->getSineEnable(kFirstAmp)));
     const std::pair<const Level*, int> levels[] = {{&white, whiteGain}, {&pink, pinkGain}, {&sine, sineGain}};
     for (const auto& [level, code] : levels) {
@@ -386,14 +356,20 @@ void FormInputSet::sendPass()
     modeEdits.sendEach([this, dev](int code, int, int mode) {
         dev->setInputMode(code, uint8_t(mode));
         dev->sendInputMode(uint8_t(code), uint8_t(mode));
-        if (code == inputPairCode())
+        if (code == pairFirst())
             showModePicture(mode);
     });
     sourceEdits.sendEach([dev](int ch, int, int source) {
         dev->setInputSource(ch, uint8_t(source));
-        sendBytes(ch, param_input_source, {uint8_t(source)});
+        sendParam(ch, param_input_source, source);
     });
     sendGenerator();
+}
+
+template <class T>
+void FormInputSet::sendStored(PendingEdits& edits, void (IDEVICE::*set)(int, T), uint8_t id, int width)
+{
+    sendParams(edits, id, width, [set](int, int v) { storeForAll(set, v); });
 }
 
 void FormInputSet::sendGenerator()
@@ -403,10 +379,7 @@ void FormInputSet::sendGenerator()
     sendStored(pinkGainEdits, &IDEVICE::setPinkNoiseGain, param_pink_gain);
     sendStored(pinkEnableEdits, &IDEVICE::setPinkNoiseEnable, param_pink_enable);
     sendStored(sineGainEdits, &IDEVICE::setSineGain, param_sine_gain);
-    sineSpeedEdits.sendEach([](int ch, int, int v) {
-        storeForAll(&IDEVICE::setSineSpeed, v);
-        sendBytes(ch, param_sine_speed, {uint8_t(v & 0xFF), uint8_t((v >> 8) & 0xFF)});
-    });
+    sendStored(sineSpeedEdits, &IDEVICE::setSineSpeed, param_sine_speed, 2);
     sineEnableEdits.sendEach([this](int ch, int, int v) { sendSineEnable(ch, v); });
 }
 
@@ -415,7 +388,7 @@ void FormInputSet::sendGenerator()
 void FormInputSet::sendSineEnable(int ch, int value)
 {
     storeForAll(&IDEVICE::setSineEnable, value);
-    sendBytes(ch, param_sine_enable, {uint8_t(value & 0xFF)});
+    sendParam(ch, param_sine_enable, value);
     sweepSteps = sineSweepSteps(spx_SineFreq->value());
     progressBar->setRange(0, int(sweepSteps));
     if (value != 0) {

@@ -70,37 +70,31 @@ private:
         PendingEdits* edits;
     };
 
-    static int inputPairCode();
     void modeClicked(QAbstractButton* button, uint8_t mode);
     void sourceClicked(QAbstractButton* button, uint8_t source);
     void sensitivityClicked(QAbstractButton* button, uint8_t sens);
     void showSensitivity(bool analog);
     void showModePicture(int mode);
-    void levelFromSpin(const Level& level, double dB, int& field);
-    void levelFromSlider(const Level& level, int code, int& field);
-    void noiseClicked(QPushButton* button, PendingEdits& edits, uint8_t& field);
-    void noiseOff(QPushButton* button, PendingEdits& edits, uint8_t& field);
+    void levelFromSpin(const Level& level, double dB);
+    void levelFromSlider(const Level& level, int code);
+    void noiseClicked(QPushButton* button, PendingEdits& edits);
+    void noiseOff(QPushButton* button, PendingEdits& edits);
+    // A generator value owed a send: stored for every amplifier channel,
+    // sent to the channel it was edited for.
+    template <class T>
+    static void sendStored(PendingEdits& edits, void (IDEVICE::*set)(int, T), uint8_t id, int width = 1);
     void loadGenerator();
     void sendGenerator();
     void sendSineEnable(int ch, int value);
     void setSweepLocks(bool locked);
     bool sweepHoldsWindow() const;
 
-    uint8_t inputMode = 0;
     PendingEdits modeEdits{4, 6};        // by the pair code of the edit
-    uint8_t inputSource = 0;
     PendingEdits sourceEdits{4, 7};      // by the channel of the edit
-    uint8_t analogSens = 0;
-    int whiteGain = 0;
-    uint8_t whiteEnable = 0;
     PendingEdits whiteGainEdits{4, 7};
     PendingEdits whiteEnableEdits{4, 7};
-    int pinkGain = 0;
-    uint8_t pinkEnable = 0;
     PendingEdits pinkGainEdits{4, 7};
     PendingEdits pinkEnableEdits{4, 7};
-    int sineGain = 0;
-    uint16_t sineSpeed = 0;
     uint16_t sineEnable = 0;
     PendingEdits sineGainEdits{4, 7};
     PendingEdits sineSpeedEdits{4, 7};

@@ -112,16 +112,9 @@ void FormLoad::sendPass()
 {
     IDEVICE* dev = g_top->device;
     testMode.sendEach([this](int ch, int, int mode) { sendTestMode(ch, mode); });
-    auto sender = [dev](void (IDEVICE::*store)(int, uint8_t), uint8_t id) {
-        return [dev, store, id](int ch, int, int v) {
-            const uint8_t value = uint8_t(v);
-            (dev->*store)(ch - 4, value);
-            dev->sendParam(uint8_t(ch), id, &value, 1);
-        };
-    };
-    highLimit.sendEach(sender(&IDEVICE::setLoadHighLimit, param_load_high));
-    lowLimit.sendEach(sender(&IDEVICE::setLoadLowLimit, param_load_low));
-    nominal.sendEach(sender(&IDEVICE::setLoadNominal, param_load_nominal));
+    sendParams(highLimit, param_load_high, 1, [dev](int ch, int v) { dev->setLoadHighLimit(ch - 4, uint8_t(v)); });
+    sendParams(lowLimit, param_load_low, 1, [dev](int ch, int v) { dev->setLoadLowLimit(ch - 4, uint8_t(v)); });
+    sendParams(nominal, param_load_nominal, 1, [dev](int ch, int v) { dev->setLoadNominal(ch - 4, uint8_t(v)); });
     refreshStatus();
 }
 
@@ -130,9 +123,8 @@ void FormLoad::sendPass()
 void FormLoad::sendTestMode(int ch, int mode)
 {
     IDEVICE* dev = g_top->device;
-    const uint8_t value = uint8_t(mode);
-    dev->setLoadTestEnable(ch - 4, value);
-    dev->sendParam(uint8_t(ch), param_load_test, &value, 1);
+    dev->setLoadTestEnable(ch - 4, uint8_t(mode));
+    sendParam(ch, param_load_test, mode);
     ++sweepsStarting;
     QTimer::singleShot(testModePauseMs, this, [this, ch] { startSweep(ch); });
 }
@@ -154,8 +146,6 @@ void FormLoad::refreshStatus()
 
 void FormLoad::showStatus(uint8_t status, uint16_t tenths)
 {
-    loadStatus = status;
-    average = tenths;
     const StatusText& row = status < std::size(kStatusTexts) ? kStatusTexts[status] : kStatusTexts[0];
     btn_LoadStatus->setText(text(row.english, row.chinese));
     btn_Averrange->setText(averageText(tenths));

@@ -57,8 +57,6 @@ private:
     PendingEdits lowLimit{4, 7};
     PendingEdits nominal{4, 7};
     PendingEdits testMode{4, 7};
-    uint8_t loadStatus = 0;
-    uint16_t average = 0;
     int channel = 4;   // the amplifier channel the page last loaded
     int sweepsStarting = 0;   // test modes sent whose sweep start is still due
 };

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kStepMs = 500;
 
 // the `which` of a crossover command
 constexpr uint8_t kHighPass = 0;
@@ -74,11 +73,6 @@ void placeLabel(QLabel* label, QRect place)
     label->setGeometry(place);
 }
 
-IDEVICE* dev()
-{
-    return g_top->device;
-}
-
 } // namespace
 
 FormXover::FormXover()
@@ -94,7 +88,7 @@ FormXover::FormXover()
         box->setPlaceholderText(offText());
     attach();
     loadValues();
-    startStep(kStepMs);
+    startStep();
 }
 
 FormXover::Editors FormXover::editors(int second) const

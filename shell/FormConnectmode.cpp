@@ -302,11 +302,7 @@ void FormConnectmode::configBusy(bool busy)
 
 bool FormConnectmode::waitForReply(const char* what)
 {
-    int polls = 0;
-    while (g_top->waitReply && polls < configPolls) {
-        waitMs(configPollMs);
-        ++polls;
-    }
+    const int polls = waitForClear(g_top->waitReply, configPolls, configPollMs);
     qCDebug(lcConnect) << what << polls;
     return !g_top->waitReply;
 }

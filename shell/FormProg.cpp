@@ -123,11 +123,12 @@ void FormProg::on_btn_OK_clicked()
 // times, and not past a lost link. Leaves it clear; true when answered.
 bool FormProg::awaitReply(int polls, const std::function<void(int)>& eachPoll)
 {
-    for (int k = 0; g_top->waitReply && k < polls && device()->isOnline() >= 1; ++k) {
-        waitMs(kPollMs);
-        if (eachPoll)
-            eachPoll(k);
-    }
+    waitForClear(
+        g_top->waitReply, polls, kPollMs, [this] { return device()->isOnline() >= 1; },
+        [&eachPoll](int k) {
+            if (eachPoll)
+                eachPoll(k);
+        });
     const bool answered = !g_top->waitReply;
     g_top->waitReply = 0;
     return answered;

@@ -36,7 +36,7 @@ Q_LOGGING_CATEGORY(lcShell, "dovan.shell")
 
 namespace {
 constexpr int kTickMs = 100;
-constexpr int kPollEvery = 10;       // the meters are read on every 11th tick
+constexpr int kPollEvery = 10;       // meters on every 11th onTimeOut, which runs twice a tick
 constexpr int kLevelErrorLimit = 3;
 constexpr int kHotThermal = 85;
 constexpr uint8_t kTwoChannelType = 0xC2;
@@ -476,14 +476,11 @@ bool MainWindow::sendConnectAndWait(int polls)
 {
     g_top->waitReply = 1;
     g_top->device->sendConnect();
-    for (int n = 0; g_top->waitReply; ++n) {
-        if (n == polls) {
-            g_top->waitReply = 0;
-            return false;
-        }
-        waitMs(10);
-    }
-    return true;
+    waitForClear(g_top->waitReply, polls, 10);
+    if (!g_top->waitReply)
+        return true;
+    g_top->waitReply = 0;
+    return false;
 }
 
 bool MainWindow::askDeviceInfoNetwork()

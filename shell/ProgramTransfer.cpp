@@ -90,7 +90,6 @@ void ProgramTransfer::start(QList<Step> list, int ms, std::function<void(bool)> 
     current = 0;
     pollMs = ms;
     ended = std::move(end);
-    running = true;
     beginStep();
 }
 
@@ -128,7 +127,6 @@ void ProgramTransfer::poll()
 void ProgramTransfer::finish(bool ok)
 {
     timer.stop();
-    running = false;
     steps.clear();
     const std::function<void(bool)> end = std::move(ended);
     ended = nullptr;

@@ -32,7 +32,6 @@ public:
     // preset's information is asked, which shows it in the presets dialog.
     void write(uint8_t program, const QByteArray& image, WriteDone done);
 
-    bool busy() const { return running; }
 
 private:
     struct Step {
@@ -50,6 +49,5 @@ private:
     int current = 0;
     int polls = 0;
     int pollMs = 0;
-    bool running = false;
     std::function<void(bool)> ended;
 };

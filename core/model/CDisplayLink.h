@@ -34,12 +34,11 @@ public:
     bool languageChanged();
     bool chinese() const { return curLanguage == 1; }
 
-    uint8_t curLanguage = 0;
-
 signals:
     void notifyRefresh(int code, int a, int b);
     void notifyTimeOut();
 
 private:
+    uint8_t curLanguage = 0;
     bool attached = false;
 };

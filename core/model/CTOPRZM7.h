@@ -1,6 +1,7 @@
 #pragma once
 #include "CHubFlags.h"
 #include <cstdint>
+#include <thread>
 
 class IDEVICE;
 class IPROTOCOL;
@@ -39,3 +40,25 @@ extern CTOPRZM7* g_top;
 // Waits at least ms milliseconds (any value) while Qt events are processed;
 // sleeps in the event loop between events instead of spinning.
 void waitMs(unsigned ms);
+
+// Waits while a request's reply still owes `flag` its clear: at most
+// `polls` steps of `pollMs` (0: a bare yield), and no further once `goOn()`
+// is false; `afterStep(k)` runs after step k. Returns the steps taken.
+template <class GoOn, class AfterStep>
+int waitForClear(const WaitFlag& flag, int polls, unsigned pollMs, GoOn goOn, AfterStep afterStep)
+{
+    int k = 0;
+    for (; flag.isSet() && k < polls && goOn(); ++k) {
+        if (pollMs)
+            waitMs(pollMs);
+        else
+            std::this_thread::yield();
+        afterStep(k);
+    }
+    return k;
+}
+
+inline int waitForClear(const WaitFlag& flag, int polls, unsigned pollMs)
+{
+    return waitForClear(flag, polls, pollMs, [] { return true; }, [](int) {});
+}

@@ -5,7 +5,6 @@
 #include "IDEVICE.h"
 #include "ModelLog.h"
 
-#include <thread>
 
 namespace {
 constexpr uint8_t kFirstChannel = 4;
@@ -17,14 +16,8 @@ bool readBlock(IDEVICE& dev, CHubFlags& flags, uint8_t block, uint8_t ch, FullRe
 {
     flags.waitReply = 1;
     dev.readProgBlock(block, 0, ch);
-    int polls = 0;
-    while (flags.waitReply && polls < pacing.polls && dev.isOnline() >= 1) {
-        if (pacing.pollMs)
-            waitMs(pacing.pollMs);
-        else
-            std::this_thread::yield();
-        ++polls;
-    }
+    const int polls = waitForClear(
+        flags.waitReply, pacing.polls, pacing.pollMs, [&dev] { return dev.isOnline() >= 1; }, [](int) {});
     qCDebug(lcModel) << "block" << block << "channel" << ch << "polls" << polls;
     return !flags.waitReply;
 }

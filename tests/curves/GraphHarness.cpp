@@ -1,13 +1,13 @@
 #include "GraphHarness.h"
 
+#include "CHubGraphArea.h"
 #include "CTOPRZM7.h"
 
 #include <QTest>
 
 GraphHarness::GraphHarness()
 {
-    g_top->graphWidth = 800;
-    g_top->graphHeight = 210;
+    CHubGraphArea::usePageSize();
 }
 
 bool GraphHarness::waitFrames(uint8_t cmd, int n)

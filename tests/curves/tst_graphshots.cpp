@@ -2,6 +2,7 @@
 // crossover graph (dual and bridged) with a few bands set, under a real X
 // server, to PNGs beside the main window's pictures, for anyone to look at:
 // OUTDIR/WidgetGraph_output.png, OUTDIR/widgetGraphXover_bridged.png, ...
+#include "CHubGraphArea.h"
 #include "CTOPRZM7.h"
 #include "CWidgetGraph.h"
 #include "IDEVICE.h"
@@ -80,8 +81,7 @@ int main(int argc, char* argv[])
     if (!QFile::exists(QStringLiteral(":/graph/Image/HoverPoint_active.png")))
         std::printf("note: the marker images are not in the resource tree; markers show their labels only\n");
     g_top = new CTOPRZM7;
-    g_top->graphWidth = 800;
-    g_top->graphHeight = 210;
+    CHubGraphArea::usePageSize();
     IDEVICE* dev = g_top->device;
     setBands(dev, 4, {{0, 60, 42, 28, 0}, {1, 150, 21, 32, 0}, {2, 238, 48, 20, 0}, {3, 300, 18, 34, 0},
                       {5, 360, 36, 38, 0}});
