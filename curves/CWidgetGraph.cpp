@@ -33,6 +33,7 @@ CWidgetGraph::CWidgetGraph(QWidget* parent)
     : QWidget(parent)
 {
     setupUi(this);
+    GraphLook::widenAxisLabels(*this);
     std::vector<CAudioCurve*> curves;
     for (int ch = 0; ch < kChannelCount; ++ch) {
         buildChannel(ch);

@@ -4,7 +4,10 @@
 #include "CHoverPoint.h"
 #include "CurveTables.h"
 
+#include <QLabel>
 #include <QLocale>
+
+#include <algorithm>
 
 namespace GraphLook {
 
@@ -24,6 +27,12 @@ void dressMarker(CHoverPoint& marker)
     marker.setActiveImage(QStringLiteral(":/graph/Image/HoverPoint_active.png"));
     marker.setInactiveImage(QStringLiteral(":/graph/Image/HoverPoint_inactive.png"));
     marker.textColor = Qt::white;
+}
+
+void widenAxisLabels(QWidget& graph)
+{
+    for (QLabel* label : graph.findChildren<QLabel*>())
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
 }
 
 QString valueText(const QLocale& locale, double hz, double dB)

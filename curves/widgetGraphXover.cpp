@@ -26,6 +26,7 @@ widgetGraphXover::widgetGraphXover(QWidget* parent)
     : QWidget(parent)
 {
     setupUi(this);
+    GraphLook::widenAxisLabels(*this);
     std::vector<CAudioCurve*> curves;
     for (int ch = 0; ch < kChannelCount; ++ch) {
         buildChannel(ch);
