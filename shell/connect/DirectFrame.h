@@ -4,7 +4,7 @@
 
 // Frames the connection dialog sends and reads itself, straight over its
 // own socket and outside the protocol thread: the identity request, the
-// rename and their answers.
+// rename and their answers. Plain code, no widgets: it is tested alone.
 class DirectFrame {
 public:
     static constexpr int framing = 11;   // head, type, address, command, length, checksum, tail

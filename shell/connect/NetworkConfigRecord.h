@@ -6,7 +6,7 @@
 // The amplifier's own network configuration as the configuration group
 // edits it and command 0x71 carries it: address, mask, DHCP or static,
 // device ID and remote address, 14 bytes most significant first, sent with
-// six zero bytes after them.
+// six zero bytes after them. Plain code, no widgets: it is tested alone.
 class NetworkConfigRecord {
 public:
     static constexpr int recordSize = 14;

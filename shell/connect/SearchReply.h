@@ -5,7 +5,8 @@
 
 // The identity request every host found by the sweep is asked, and the
 // amplifier's answer: a 33-byte reply frame of command 0x01 whose 22 data
-// bytes end in its 20-byte name, zero-padded. Pure code: bytes in, answer out.
+// bytes end in its 20-byte name, zero-padded. Plain code, no widgets: bytes
+// in, answer out, tested alone.
 class SearchReply {
 public:
     static constexpr uint8_t command = 0x01;

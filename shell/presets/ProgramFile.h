@@ -8,7 +8,7 @@
 // the 20 name bytes, then program blocks 1, 2 and 3 of amplifier channels
 // 4 to 7 (all channels' block 1 first), each as the amplifier reads and
 // writes it after the program number and channel code. Both editions write
-// this layout.
+// this layout. Plain code, no widgets: it is tested alone.
 class ProgramFile {
 public:
     static constexpr int size = 665;
