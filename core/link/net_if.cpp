@@ -1,5 +1,6 @@
 #include "net_if.h"
 #include "LinkLog.h"
+#include "WireFrame.h"
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
@@ -20,6 +21,13 @@ bool framed(const uint8_t* b)
     if (b[0] != 0xF4 || b[1] != 0xF5 || b[2] != 0xF6 || n + 11 > frameMax)
         return false;
     return b[n + 8] == 0xF1 && b[n + 9] == 0xF2 && b[n + 10] == 0xF3;
+}
+
+// Framed, and its checksum right: a join that gives this is one reply,
+// whatever bytes its data holds at the cut.
+bool validFrame(const uint8_t* b)
+{
+    return framed(b) && b[b[6] + 7] == WireFrame::checksum(b[4], b[5], b[6], b + 7);
 }
 
 int msLeft(net_if::Deadline end)
@@ -212,9 +220,10 @@ bool net_if::readFirst(QByteArray* d, int expectCmd, Deadline end, int* waits)
 }
 
 // A reply sent as head in one datagram and the rest in the next: the second
-// part is taken from the peer only, a moment on. A next datagram that starts
-// with the reply head is a frame of its own, not the rest of this one: it
-// is handed back in `own` and nothing is joined.
+// part is taken from the peer only, a moment on. Its data may begin with the
+// reply head, so the join is tried first; only when that makes no valid
+// frame is a next datagram that starts with the head a frame of its own: it
+// is handed back in `own`.
 int net_if::joinSecond(uint8_t* buf, int have, QByteArray* own)
 {
     usleep(useconds_t(joinWait()) * 1000);
@@ -230,15 +239,15 @@ int net_if::joinSecond(uint8_t* buf, int have, QByteArray* own)
             break;
     }
     qCDebug(lcNet) << "slength=" << d.size();
-    if (d.startsWith(replyHead)) {
-        *own = d;
-        return -1;
-    }
     const int want = (buf[6] + 4) % 256;
     const int room = frameMax - have;
     const int take = std::min({want, int(d.size()), room});
     if (take > 0)
         std::memcpy(buf + have, d.constData(), size_t(take));
+    if (d.startsWith(replyHead) && !validFrame(buf)) {
+        *own = d;
+        return -1;
+    }
     return have + std::max(take, 0);
 }
 

@@ -57,8 +57,9 @@ public:
     // -1. Only datagrams from `address`:`remotePort` that begin with the
     // reply head count; with `expectCmd` >= 0 a frame carrying another
     // command is dropped too, and the wait goes on within the same time-out.
-    // A reply cut in two is joined, unless the second datagram starts with
-    // the reply head: that one is a reply of its own and read as such.
+    // A reply cut in two is joined and taken when the join is a valid frame
+    // (tail in place, checksum right); failing that, a second datagram that
+    // starts with the reply head is a reply of its own and read as such.
     int Netread(uint8_t* buf, int expectCmd = -1);
 
     // Tests shorten the reply time-out and the wait for a reply's second part.

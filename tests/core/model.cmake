@@ -14,3 +14,5 @@ dovan_add_test(tst_fullread SOURCES ${_m}/tst_fullread.cpp LIBS dovan_model dova
   EDITIONS 4 2 NETNS LABELS tsan TIMEOUT 120)
 dovan_add_test(tst_replyfaults SOURCES ${_m}/tst_replyfaults.cpp ${_m}/StoreSnapshot.cpp
   LIBS dovan_model dovan_emulator dovan_hidstub EDITIONS 4 2 NETNS LABELS tsan asan TIMEOUT 120)
+dovan_add_test(tst_splitreplies SOURCES ${_m}/tst_splitreplies.cpp ${_m}/StoreSnapshot.cpp
+  LIBS dovan_model dovan_emulator dovan_hidstub EDITIONS 4 2 NETNS LABELS tsan asan TIMEOUT 180)

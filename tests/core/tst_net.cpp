@@ -239,17 +239,24 @@ void tst_net::replyInsideForeignFrameFails()
     QCOMPARE(int(p->error), 1);
 }
 
-// A reply cut in two is joined; a second datagram that starts with the
-// reply head is a reply of its own.
+// A reply cut in two is joined, also where its data holds the reply head
+// at the cut; a second datagram that starts with the head and does not
+// complete the first one is a reply of its own.
 void tst_net::secondPartWithHead_data()
 {
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<QByteArray>("second");
     QTest::addColumn<QByteArray>("frame");
     const QByteArray levels = frameHex("F4F5F6TT01A00811223344556677880DF1F2F3");
+    const QByteArray headFirst = frameHex("F4F5F6TT01A008F4F5F61411223344" "46F1F2F3");
+    const QByteArray headInside = frameHex("F4F5F6TT01A0081122F4F5F6334455" "07F1F2F3");
     const QByteArray three = frameHex("F4F5F6TT01A00300000024F1F2F3");
     QTest::newRow("rest of the reply") << levels.left(7) << levels.mid(7) << levels;
-    QTest::newRow("a reply of its own") << frameHex("F4F5F6TT01A00C1020") << three << three;
+    QTest::newRow("data beginning with the head") << headFirst.left(7) << headFirst.mid(7) << headFirst;
+    QTest::newRow("head in the data at a later cut") << headInside.left(9) << headInside.mid(9) << headInside;
+    // joined, the tail lands in place but the checksum is wrong
+    QTest::newRow("a reply of its own") << frameHex("F4F5F6TT01A00C1021") << three << three;
+    QTest::newRow("a reply of its own, tail out of place") << frameHex("F4F5F6TT01A00C") << three << three;
     QTest::newRow("another command's reply") << frameHex("F4F5F6TT01A00C1020") << frameHex("F4F5F6TT0120010022F1F2F3")
                                              << QByteArray();
 }

@@ -3,6 +3,7 @@
 #include "AmpUsbLink.h"
 #include "CProtocol.h"
 #include "CTOPRZM7.h"
+#include "FixedBehaviour.h"
 #include "FrameHex.h"
 #include "HidStub.h"
 #include "IDEVICE.h"
@@ -14,18 +15,6 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(Fault)
-
-namespace {
-// Answers every request with the bytes a row gives.
-class FixedBehaviour : public AmpBehaviour {
-public:
-    explicit FixedBehaviour(const QByteArray& d) : data(d) {}
-    Answer answer(uint8_t, const QByteArray&) override { return Answer{data, false}; }
-
-private:
-    const QByteArray data;
-};
-}
 
 // The whole chain over UDP and through the hidapi stand-in, the emulator
 // replying from another amplifier (address + 1) or as the other edition

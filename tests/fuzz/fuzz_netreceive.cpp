@@ -13,9 +13,10 @@
 // and from two other senders, over loopback in the run's own namespace,
 // into the protocol object's receive operation. A receive is answered only
 // by a whole frame to the request that came from the amplifier, alone or
-// joined with the amplifier's next datagram; the first such datagram is
-// always taken. Input: request command, device address, then up to six
-// datagrams of [sender, length, bytes].
+// joined with the amplifier's next datagram, whatever that one starts
+// with; the first such datagram is always taken, and so is the join of a
+// first one cut short. Input: request command, device address, then up to
+// six datagrams of [sender, length, bytes].
 namespace {
 constexpr uint16_t linkPort = 47000;
 constexpr uint16_t peerPort = 47001;
@@ -57,6 +58,24 @@ Rig& rig()
     return r;
 }
 
+// Datagram `d` with the first n + 4 bytes of `next` after it, n its length
+// byte, as far as a frame reaches.
+QByteArray joined(const QByteArray& d, const QByteArray& next)
+{
+    const int n = d.size() > 6 ? uint8_t(d[6]) : 0;
+    return d + next.left(std::min((n + 4) % 256, frameMax - int(d.size())));
+}
+
+// Head first and the tail where the length byte puts it: a datagram that
+// the transport returns without a join.
+bool markersRight(const QByteArray& d)
+{
+    if (d.size() < 7 || !d.startsWith("\xF4\xF5\xF6"))
+        return false;
+    const int n = uint8_t(d[6]);
+    return n + 11 <= frameMax && d.mid(n + 8, 3) == "\xF1\xF2\xF3";
+}
+
 // The data of every frame the amplifier's datagrams can make for `cmd`.
 QList<QByteArray> answers(const QList<QByteArray>& fromPeer, uint8_t cmd, uint8_t addr)
 {
@@ -64,10 +83,8 @@ QList<QByteArray> answers(const QList<QByteArray>& fromPeer, uint8_t cmd, uint8_
     for (int i = 0; i < fromPeer.size(); ++i) {
         const QByteArray& d = fromPeer[i];
         QList<QByteArray> frames{d};
-        if (i + 1 < fromPeer.size() && !fromPeer[i + 1].startsWith("\xF4\xF5\xF6")) {
-            const int n = d.size() > 6 ? uint8_t(d[6]) : 0;
-            frames << d + fromPeer[i + 1].left(std::min((n + 4) % 256, frameMax - int(d.size())));
-        }
+        if (i + 1 < fromPeer.size())
+            frames << joined(d, fromPeer[i + 1]);
         for (const QByteArray& f : frames) {
             const ReferenceFrame::Frame r = ReferenceFrame::atStart(f, 0, addr);
             if (r.whole && r.cmd == cmd)
@@ -87,6 +104,25 @@ int firstOpening(const QList<QByteArray>& fromPeer, uint8_t cmd)
     }
     return -1;
 }
+
+// The data of the reply the receive must join: the first opening datagram
+// cut short, and its join with the amplifier's next datagram a whole reply
+// to `cmd`. An empty datagram between the two, from anyone, ends the wait
+// for a second part; such inputs oblige nothing.
+bool joinedReply(const QList<QByteArray>& sent, const QList<int>& peerAt, const QList<QByteArray>& fromPeer,
+                 int first, uint8_t cmd, uint8_t addr, QByteArray* data)
+{
+    if (first < 0 || first + 1 >= fromPeer.size() || markersRight(fromPeer[first]))
+        return false;
+    for (int k = peerAt[first] + 1; k < peerAt[first + 1]; ++k)
+        if (sent[k].isEmpty())
+            return false;
+    const ReferenceFrame::Frame j = ReferenceFrame::atStart(joined(fromPeer[first], fromPeer[first + 1]), 0, addr);
+    if (!j.whole || j.cmd != cmd)
+        return false;
+    *data = j.data;
+    return true;
+}
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -103,13 +139,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t cmd = in.byte();
     const uint8_t addr = in.byte();
     r.link.setDeviceAddress(addr);
+    QList<QByteArray> sent;
     QList<QByteArray> fromPeer;
+    QList<int> peerAt;          // where each of the amplifier's stands in `sent`
     for (int i = 0; i < maxDatagrams && !in.atEnd(); ++i) {
         const int who = in.byte() % 4 % 3;
         const QByteArray d = in.take(in.byte());
         r.send(who, d);
-        if (who == 0)
+        if (who == 0) {
             fromPeer << d.left(frameMax);
+            peerAt << int(sent.size());
+        }
+        sent << d;
     }
     packet_t p{};
     p.cmd = cmd;
@@ -131,5 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzzCheck(ok && QByteArray(reinterpret_cast<const char*>(p.rdata), p.rlen) == f.data,
                       "a whole reply from the amplifier was not taken");
     }
+    QByteArray whole;
+    if (joinedReply(sent, peerAt, fromPeer, first, cmd, addr, &whole))
+        fuzzCheck(ok && QByteArray(reinterpret_cast<const char*>(p.rdata), p.rlen) == whole,
+                  "a reply cut in two was not joined");
     return 0;
 }
