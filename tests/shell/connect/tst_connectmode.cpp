@@ -290,23 +290,31 @@ void TestConnectmode::identityAnswers_data()
     QTest::addColumn<QStringList>("hosts");
     QTest::addColumn<int>("faults");
     QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<bool>("fromOtherHost");   // the silent host sends a valid answer
+    QTest::addColumn<QString>("extraHost");    // also sends an answer named "Extra"; empty: nobody
+    QTest::addColumn<int>("extraPort");        // ... from this port of it
     QTest::addColumn<QString>("shown");        // the row's name; null: no row
 
     const QStringList one{kAmpIp};
     const int silent = int(Fault::Silence);
-    QTest::newRow("whole answer") << one << 0 << QByteArray("Hall A") << false << "Hall A";
-    QTest::newRow("20-byte name") << one << 0 << kAmpName << false << QString::fromLatin1(kAmpName);
-    QTest::newRow("zero at byte 5") << one << 0 << QByteArray("Front\0Back", 10) << false << "Front";
-    QTest::newRow("two datagrams") << one << int(Fault::SplitReply) << QByteArray("Split") << false << "Split";
-    QTest::newRow("bytes before head") << one << int(Fault::BytesBeforeHead) << QByteArray("Junk") << false << "Junk";
-    QTest::newRow("asked twice, one row") << QStringList{kAmpIp, kAmpIp} << 0 << QByteArray("Once") << false << "Once";
-    QTest::newRow("other edition") << one << int(Fault::WrongType) << QByteArray("X") << false << QString();
-    QTest::newRow("wrong checksum") << one << int(Fault::WrongChecksum) << QByteArray("X") << false << QString();
-    QTest::newRow("wrong command") << one << int(Fault::WrongCommand) << QByteArray("X") << false << QString();
-    QTest::newRow("from another port")
-        << one << (silent | int(Fault::ForeignSender)) << QByteArray("X") << false << QString();
-    QTest::newRow("from another host") << one << silent << QByteArray("X") << true << QString();
+    const QString none;
+    QTest::newRow("whole answer") << one << 0 << QByteArray("Hall A") << none << 0 << "Hall A";
+    QTest::newRow("20-byte name") << one << 0 << kAmpName << none << 0 << QString::fromLatin1(kAmpName);
+    QTest::newRow("zero at byte 5") << one << 0 << QByteArray("Front\0Back", 10) << none << 0 << "Front";
+    QTest::newRow("two datagrams") << one << int(Fault::SplitReply) << QByteArray("Split") << none << 0 << "Split";
+    QTest::newRow("bytes before head") << one << int(Fault::BytesBeforeHead) << QByteArray("Junk") << none << 0
+                                       << "Junk";
+    QTest::newRow("padding after the tail") << one << int(Fault::BytesAfterTail) << QByteArray("Padded") << none
+                                            << 0 << "Padded";
+    // only the marks and the type are checked
+    QTest::newRow("wrong checksum") << one << int(Fault::WrongChecksum) << QByteArray("Sum") << none << 0 << "Sum";
+    QTest::newRow("wrong command") << one << int(Fault::WrongCommand) << QByteArray("Cmd") << none << 0 << "Cmd";
+    QTest::newRow("asked twice, one row") << QStringList{kAmpIp, kAmpIp} << 0 << QByteArray("Once") << none << 0
+                                          << "Once";
+    QTest::newRow("other edition") << one << int(Fault::WrongType) << QByteArray("X") << none << 0 << QString();
+    QTest::newRow("from another port") << one << silent << QByteArray("X") << "amp" << 5001 << "Extra";
+    QTest::newRow("from another host") << one << silent << QByteArray("X") << "quiet" << int(kAmpPort)
+                                       << QString();
+    QTest::newRow("another host as well") << one << 0 << QByteArray("Real") << "quiet" << int(kAmpPort) << "Real";
 }
 
 void TestConnectmode::identityAnswers()
@@ -314,13 +322,14 @@ void TestConnectmode::identityAnswers()
     QFETCH(QStringList, hosts);
     QFETCH(int, faults);
     QFETCH(QByteArray, name);
-    QFETCH(bool, fromOtherHost);
+    QFETCH(QString, extraHost);
+    QFETCH(int, extraPort);
     QFETCH(QString, shown);
     amp->setName(name);
     setFaults(ampEmu, faults);
     dlg->slo_GetAcitveHost(hostsAt(hosts));
-    if (fromOtherHost)
-        QVERIFY(lab->sendToPc("quiet", kAmpPort, kDialogPort, identityAnswer(kAmpId, "Forged")));
+    if (!extraHost.isEmpty())
+        QVERIFY(lab->sendToPc(extraHost, uint16_t(extraPort), kDialogPort, identityAnswer(kAmpId, "Extra")));
     QTRY_VERIFY_WITH_TIMEOUT(!dlg->searching(), 10000);
     if (shown.isNull()) {
         QCOMPARE(dlg->tabIP->rowCount(), 0);
