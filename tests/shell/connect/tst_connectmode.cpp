@@ -345,7 +345,7 @@ void TestConnectmode::rename_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("faults");
-    QTest::addColumn<bool>("fromOtherHost");   // the silent host sends a valid answer first
+    QTest::addColumn<bool>("fromOtherHost");   // the silent host sends an answer first
     QTest::addColumn<QByteArray>("sent");      // the 20 name bytes on the wire
     QTest::addColumn<bool>("changed");
 
@@ -357,14 +357,19 @@ void TestConnectmode::rename_data()
     // six characters of three bytes fit in 20; the seventh would be split
     QTest::newRow("cut at a character") << QString::fromUtf8("前台左侧功放一号主机") << 0 << false
                                         << QString::fromUtf8("前台左侧功放").toUtf8().leftJustified(20, '\0') << true;
+    // between the marks nothing is looked at
+    QTest::newRow("wrong checksum") << "Front Hall" << int(Fault::WrongChecksum) << false << hall << true;
+    QTest::newRow("other edition") << "Front Hall" << int(Fault::WrongType) << false << hall << true;
+    QTest::newRow("wrong command") << "Front Hall" << int(Fault::WrongCommand) << false << hall << true;
     QTest::newRow("another port first") << "Front Hall" << int(Fault::ForeignSender) << false << hall << true;
+    QTest::newRow("another port only") << "Front Hall" << (silent | int(Fault::ForeignSender)) << false << hall
+                                       << true;
+    QTest::newRow("another host first") << "Front Hall" << 0 << true << hall << true;
     QTest::newRow("no answer") << "Front Hall" << silent << false << hall << false;
     QTest::newRow("tail cut") << "Front Hall" << int(Fault::CutTail) << false << hall << false;
-    QTest::newRow("wrong checksum") << "Front Hall" << int(Fault::WrongChecksum) << false << hall << false;
-    QTest::newRow("other edition") << "Front Hall" << int(Fault::WrongType) << false << hall << false;
-    QTest::newRow("wrong command") << "Front Hall" << int(Fault::WrongCommand) << false << hall << false;
-    QTest::newRow("another port only") << "Front Hall" << (silent | int(Fault::ForeignSender)) << false << hall
-                                       << false;
+    // the answer must end with its tail
+    QTest::newRow("padding after the tail") << "Front Hall" << int(Fault::BytesAfterTail) << false << hall << false;
+    QTest::newRow("bytes before head") << "Front Hall" << int(Fault::BytesBeforeHead) << false << hall << false;
     QTest::newRow("another host only") << "Front Hall" << silent << true << hall << false;
 }
 
