@@ -284,9 +284,9 @@ bool FormConnectmode::writeDeviceName(const QByteArray& name, const QHostAddress
     bool ok = false;
     while (!ok && netIf->receive(&d, &from, &port) >= 0) {
         qCDebug(lcConnect) << "Read name";
-        // anything but the renamed amplifier's own answer is dropped
-        ok = from.toIPv4Address() == address.toIPv4Address() && port == amplifierPort
-            && DirectFrame::isWholeReply(d, kRename);
+        // a datagram from any other address is dropped; the amplifier may
+        // answer from another port
+        ok = from.toIPv4Address() == address.toIPv4Address() && DirectFrame::isRenameAnswer(d);
     }
     qCDebug(lcConnect) << (ok ? "Write OK" : "Read Test1 ERROR");
     return ok;

@@ -35,8 +35,9 @@ public:
     bool searching() const;
 
     // Sends the rename frame with these 20 name bytes to port 5000 of the
-    // amplifier and waits for its answer; true only for a valid answer
-    // from there.
+    // amplifier and waits 200 ms for its answer; true only for an answer
+    // from the amplifier's address (any port) that begins with F4 F5 F6 and
+    // ends with F1 F2 F3.
     bool writeDeviceName(const QByteArray& name, const QHostAddress& address, uint8_t deviceAddress);
 
 public slots:

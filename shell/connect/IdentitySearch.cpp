@@ -90,7 +90,9 @@ void IdentitySearch::readAnswers()
     QHostAddress from;
     uint16_t port = 0;
     while (net->receive(&d, &from, &port, datagramMax) >= 0) {
-        if (from.toIPv4Address() != asked.toIPv4Address() || port != amplifierPort) {
+        // only the address: a stranger's answer must not be listed under
+        // the asked host, while the host itself may answer from any port
+        if (from.toIPv4Address() != asked.toIPv4Address()) {
             qCDebug(lcSearch) << "dropped a datagram from" << from.toString() << port;
             continue;
         }

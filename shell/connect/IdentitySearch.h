@@ -13,9 +13,9 @@ class net_if;
 // the dialog's own socket, driven by a timer so the window keeps running:
 // the request to port 5000, 300 ms for the answer, then up to four
 // re-sends 20 ms apart (each after the protocol's transport has been
-// reopened) while nothing has come. Only datagrams from the host being
-// asked, from port 5000, count; their bytes are gathered (an answer may
-// come in two datagrams) until a whole answer of this edition is found.
+// reopened) while nothing has come. Only datagrams from the address of the
+// host being asked count, from whichever port; their bytes are gathered (an
+// answer may come in two datagrams) until an answer of this edition is found.
 class IdentitySearch : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(IdentitySearch)

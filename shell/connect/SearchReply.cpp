@@ -2,6 +2,20 @@
 
 #include "AmpText.h"
 #include "DirectFrame.h"
+#include "Edition.h"
+
+namespace {
+// An answer is known by its marks alone: the head with this edition's type
+// in front, the tail 30 bytes on. Amplifiers differ in the bytes between
+// (length, command, checksum) and in what follows the tail; the dialog
+// needs none of them, and a stricter test would hide such an amplifier
+// from the list for good.
+bool answerAt(const uint8_t* b)
+{
+    return b[0] == 0xF4 && b[1] == 0xF5 && b[2] == 0xF6 && b[3] == Edition::deviceType && b[30] == 0xF1
+        && b[31] == 0xF2 && b[32] == 0xF3;
+}
+}
 
 QByteArray SearchReply::request()
 {
@@ -12,10 +26,10 @@ int SearchReply::find(const QByteArray& bytes, SearchReply* out)
 {
     const auto* b = reinterpret_cast<const uint8_t*>(bytes.constData());
     for (int o = 0; o + size <= bytes.size(); ++o) {
-        if (b[o + 6] != dataLength || !DirectFrame::isReply(b + o, int(bytes.size()) - o, command))
+        if (!answerAt(b + o))
             continue;
         if (out) {
-            out->id = b[o + 4];
+            out->id = b[o + idOffset];
             out->name = AmpText::decode(bytes.constData() + o + nameOffset, nameBytes);
         }
         return o;

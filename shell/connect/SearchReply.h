@@ -11,15 +11,17 @@ class SearchReply {
 public:
     static constexpr uint8_t command = 0x01;
     static constexpr int size = 33;
-    static constexpr int dataLength = 22;
+    static constexpr int idOffset = 4;
     static constexpr int nameOffset = 9;
     static constexpr int nameBytes = 20;
 
     // F1 F2 F3, type, 01, 01, 00, 02, F4 F5 F6.
     static QByteArray request();
 
-    // Looks for a whole answer of this edition at every offset of `bytes`
-    // from 0 upwards; the offset of the first one, or -1.
+    // Looks at every offset of `bytes` where 33 bytes fit, from 0 upwards,
+    // for F4 F5 F6 and this edition's type with F1 F2 F3 30 bytes on;
+    // nothing else of the answer is checked. The offset of the first one,
+    // or -1.
     static int find(const QByteArray& bytes, SearchReply* out);
 
     uint8_t id = 0;   // the amplifier's device address

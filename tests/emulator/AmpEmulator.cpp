@@ -48,6 +48,8 @@ QByteArray AmpEmulator::realReply(const EmuCodec::Request& rq, const AmpBehaviou
         f.chop(1);
     if (faults.has(Fault::BytesBeforeHead))
         f.prepend(faults.settings.junk);
+    if (faults.has(Fault::BytesAfterTail))
+        f.append(faults.settings.junk);
     return f;
 }
 

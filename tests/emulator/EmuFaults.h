@@ -17,6 +17,7 @@ enum class Fault : uint32_t {
     StaleReply      = 1u << 9,   // a reply to another command first, then the right one
     WrongCommand    = 1u << 10,  // only a reply carrying another command
     CutTail         = 1u << 11,  // the last tail byte missing
+    BytesAfterTail  = 1u << 12,  // junk bytes after the tail, in the same datagram
 };
 
 struct FaultSettings {

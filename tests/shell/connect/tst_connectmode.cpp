@@ -290,23 +290,31 @@ void TestConnectmode::identityAnswers_data()
     QTest::addColumn<QStringList>("hosts");
     QTest::addColumn<int>("faults");
     QTest::addColumn<QByteArray>("name");
-    QTest::addColumn<bool>("fromOtherHost");   // the silent host sends a valid answer
+    QTest::addColumn<QString>("extraHost");    // also sends an answer named "Extra"; empty: nobody
+    QTest::addColumn<int>("extraPort");        // ... from this port of it
     QTest::addColumn<QString>("shown");        // the row's name; null: no row
 
     const QStringList one{kAmpIp};
     const int silent = int(Fault::Silence);
-    QTest::newRow("whole answer") << one << 0 << QByteArray("Hall A") << false << "Hall A";
-    QTest::newRow("20-byte name") << one << 0 << kAmpName << false << QString::fromLatin1(kAmpName);
-    QTest::newRow("zero at byte 5") << one << 0 << QByteArray("Front\0Back", 10) << false << "Front";
-    QTest::newRow("two datagrams") << one << int(Fault::SplitReply) << QByteArray("Split") << false << "Split";
-    QTest::newRow("bytes before head") << one << int(Fault::BytesBeforeHead) << QByteArray("Junk") << false << "Junk";
-    QTest::newRow("asked twice, one row") << QStringList{kAmpIp, kAmpIp} << 0 << QByteArray("Once") << false << "Once";
-    QTest::newRow("other edition") << one << int(Fault::WrongType) << QByteArray("X") << false << QString();
-    QTest::newRow("wrong checksum") << one << int(Fault::WrongChecksum) << QByteArray("X") << false << QString();
-    QTest::newRow("wrong command") << one << int(Fault::WrongCommand) << QByteArray("X") << false << QString();
-    QTest::newRow("from another port")
-        << one << (silent | int(Fault::ForeignSender)) << QByteArray("X") << false << QString();
-    QTest::newRow("from another host") << one << silent << QByteArray("X") << true << QString();
+    const QString none;
+    QTest::newRow("whole answer") << one << 0 << QByteArray("Hall A") << none << 0 << "Hall A";
+    QTest::newRow("20-byte name") << one << 0 << kAmpName << none << 0 << QString::fromLatin1(kAmpName);
+    QTest::newRow("zero at byte 5") << one << 0 << QByteArray("Front\0Back", 10) << none << 0 << "Front";
+    QTest::newRow("two datagrams") << one << int(Fault::SplitReply) << QByteArray("Split") << none << 0 << "Split";
+    QTest::newRow("bytes before head") << one << int(Fault::BytesBeforeHead) << QByteArray("Junk") << none << 0
+                                       << "Junk";
+    QTest::newRow("padding after the tail") << one << int(Fault::BytesAfterTail) << QByteArray("Padded") << none
+                                            << 0 << "Padded";
+    // only the marks and the type are checked
+    QTest::newRow("wrong checksum") << one << int(Fault::WrongChecksum) << QByteArray("Sum") << none << 0 << "Sum";
+    QTest::newRow("wrong command") << one << int(Fault::WrongCommand) << QByteArray("Cmd") << none << 0 << "Cmd";
+    QTest::newRow("asked twice, one row") << QStringList{kAmpIp, kAmpIp} << 0 << QByteArray("Once") << none << 0
+                                          << "Once";
+    QTest::newRow("other edition") << one << int(Fault::WrongType) << QByteArray("X") << none << 0 << QString();
+    QTest::newRow("from another port") << one << silent << QByteArray("X") << "amp" << 5001 << "Extra";
+    QTest::newRow("from another host") << one << silent << QByteArray("X") << "quiet" << int(kAmpPort)
+                                       << QString();
+    QTest::newRow("another host as well") << one << 0 << QByteArray("Real") << "quiet" << int(kAmpPort) << "Real";
 }
 
 void TestConnectmode::identityAnswers()
@@ -314,13 +322,14 @@ void TestConnectmode::identityAnswers()
     QFETCH(QStringList, hosts);
     QFETCH(int, faults);
     QFETCH(QByteArray, name);
-    QFETCH(bool, fromOtherHost);
+    QFETCH(QString, extraHost);
+    QFETCH(int, extraPort);
     QFETCH(QString, shown);
     amp->setName(name);
     setFaults(ampEmu, faults);
     dlg->slo_GetAcitveHost(hostsAt(hosts));
-    if (fromOtherHost)
-        QVERIFY(lab->sendToPc("quiet", kAmpPort, kDialogPort, identityAnswer(kAmpId, "Forged")));
+    if (!extraHost.isEmpty())
+        QVERIFY(lab->sendToPc(extraHost, uint16_t(extraPort), kDialogPort, identityAnswer(kAmpId, "Extra")));
     QTRY_VERIFY_WITH_TIMEOUT(!dlg->searching(), 10000);
     if (shown.isNull()) {
         QCOMPARE(dlg->tabIP->rowCount(), 0);
@@ -336,7 +345,7 @@ void TestConnectmode::rename_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("faults");
-    QTest::addColumn<bool>("fromOtherHost");   // the silent host sends a valid answer first
+    QTest::addColumn<bool>("fromOtherHost");   // the silent host sends an answer first
     QTest::addColumn<QByteArray>("sent");      // the 20 name bytes on the wire
     QTest::addColumn<bool>("changed");
 
@@ -348,14 +357,19 @@ void TestConnectmode::rename_data()
     // six characters of three bytes fit in 20; the seventh would be split
     QTest::newRow("cut at a character") << QString::fromUtf8("前台左侧功放一号主机") << 0 << false
                                         << QString::fromUtf8("前台左侧功放").toUtf8().leftJustified(20, '\0') << true;
+    // between the marks nothing is looked at
+    QTest::newRow("wrong checksum") << "Front Hall" << int(Fault::WrongChecksum) << false << hall << true;
+    QTest::newRow("other edition") << "Front Hall" << int(Fault::WrongType) << false << hall << true;
+    QTest::newRow("wrong command") << "Front Hall" << int(Fault::WrongCommand) << false << hall << true;
     QTest::newRow("another port first") << "Front Hall" << int(Fault::ForeignSender) << false << hall << true;
+    QTest::newRow("another port only") << "Front Hall" << (silent | int(Fault::ForeignSender)) << false << hall
+                                       << true;
+    QTest::newRow("another host first") << "Front Hall" << 0 << true << hall << true;
     QTest::newRow("no answer") << "Front Hall" << silent << false << hall << false;
     QTest::newRow("tail cut") << "Front Hall" << int(Fault::CutTail) << false << hall << false;
-    QTest::newRow("wrong checksum") << "Front Hall" << int(Fault::WrongChecksum) << false << hall << false;
-    QTest::newRow("other edition") << "Front Hall" << int(Fault::WrongType) << false << hall << false;
-    QTest::newRow("wrong command") << "Front Hall" << int(Fault::WrongCommand) << false << hall << false;
-    QTest::newRow("another port only") << "Front Hall" << (silent | int(Fault::ForeignSender)) << false << hall
-                                       << false;
+    // the answer must end with its tail
+    QTest::newRow("padding after the tail") << "Front Hall" << int(Fault::BytesAfterTail) << false << hall << false;
+    QTest::newRow("bytes before head") << "Front Hall" << int(Fault::BytesBeforeHead) << false << hall << false;
     QTest::newRow("another host only") << "Front Hall" << silent << true << hall << false;
 }
 
