@@ -2,6 +2,9 @@
 // strip's channel and pair, reloaded (graphs included) before they show.
 #include "CTOPRZM7.h"
 #include "Edition.h"
+#include "FormDelay.h"
+#include "FormLimiterSet.h"
+#include "FormOutputSet.h"
 #include "FormXover.h"
 #include "IDEVICE.h"
 #include "MainWindow.h"
@@ -26,6 +29,16 @@ private:
         page->hide();
         QApplication::setActiveWindow(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+
+    static bool twoChannel() { return Edition::deviceType == 0xC2; }
+    QPushButton* button(const QString& name) const { return w->findChild<QPushButton*>(name); }
+    // Opens the page of that button as the user does and returns it shown.
+    QWidget* openFrom(const QString& buttonName, const QString& page)
+    {
+        QTest::mouseClick(button(buttonName), Qt::LeftButton);
+        QWidget* shown = ShellHarness::topLevel(page);
+        return shown && shown->isVisible() ? shown : nullptr;
     }
 
 private slots:
@@ -148,6 +161,48 @@ private slots:
         dev->setInputSource(ch, 0);
         dev->setAnalogSens(ch, 0);
         dev->setInputMode(pairCode, 0);
+    }
+
+    // Offline, Apply says so and bridges nothing: strip 2 keeps its page
+    // buttons and the row of strip 1, and the pair pages opened next still
+    // show channel 2.
+    void applyOfflineLeavesTheWindowAlone()
+    {
+        if (twoChannel())
+            QSKIP("the 2-channel edition offers no Apply");
+        IDEVICE* dev = g_top->device;
+        QCOMPARE(dev->isOnline(), uint8_t(0));
+        dev->setOutputMode(0, 0);
+        auto* page = qobject_cast<FormOutputSet*>(openFrom(QStringLiteral("pushButton_OutputSet_1"),
+                                                           QStringLiteral("FormOutputSet")));
+        QVERIFY(page);
+        QTest::mouseClick(page->check_bridge, Qt::LeftButton);
+        {
+            MessageBoxCloser closer;
+            QTest::mouseClick(page->btnModeEnter, Qt::LeftButton);
+            QTRY_COMPARE(closer.shown, 1);
+            QCOMPARE(closer.text, QStringLiteral("not connected"));
+        }
+        QCOMPARE(dev->getOutputMode(0), uint8_t(0));
+        harness->tick(2);   // the window lays its strips out on every tick
+        QVERIFY(harness->waitIdle());
+        QCOMPARE(harness->count(0x54), 0);
+        closePage(page);
+        const char* prefixes[] = {"pushButton_InputSet_", "pushButton_EQ_", "pushButton_Xover", "pushButton_OutEQ",
+                                  "pushButton_Delay", "pushButton_limiter", "pushButton_AMP", "pushButton_Load"};
+        for (const char* p : prefixes) {
+            QVERIFY2(!button(QLatin1String(p) + QLatin1Char('2'))->isHidden(), p);
+            QCOMPARE(button(QLatin1String(p) + QLatin1Char('1'))->y(), 50);
+        }
+        auto* delay = qobject_cast<FormDelay*>(openFrom(QStringLiteral("pushButton_Delay1"), QStringLiteral("FormDelay")));
+        QVERIFY(delay);
+        QVERIFY(delay->widget_ch2->isVisible());
+        closePage(delay);
+        auto* limiter = qobject_cast<FormLimiterSet*>(
+            openFrom(QStringLiteral("pushButton_limiter2"), QStringLiteral("FormLimiterSet")));
+        QVERIFY(limiter);
+        QVERIFY(limiter->widget_ch2->isVisible());
+        closePage(limiter);
     }
 };
 
