@@ -3,9 +3,7 @@
 #include "CTOPRZM7.h"
 #include "Captions.h"
 #include "IDEVICE.h"
-
-#include <QSignalBlocker>
-#include <algorithm>
+#include "LimitPair.h"
 
 namespace {
 // The page's channel: the one its button was opened for. Edits are kept for
@@ -26,32 +24,27 @@ FormAmp::FormAmp()
     for (QAbstractSpinBox* box : std::initializer_list<QAbstractSpinBox*>{spx_apmvoltH1, spx_apmvoltL1,
                                                                           spx_thermalErrorlevel1, spx_thermalErrorlevel2})
         revertUntakenTyping(box);
+    limits = new LimitPair(spx_apmvoltL1, spx_apmvoltH1, this);
     attach();
 }
 
-// A limit entry that would meet or cross the other limit is bounded, so the
-// low limit stays below the high one on the page and on the amplifier.
+// The low limit stays below the high one on the page and on the amplifier.
 void FormAmp::on_spx_apmvoltH1_valueChanged(int value)
 {
-    limitEdited(spx_apmvoltH1, value, std::max(value, lowHeld + 1), highLimit, highHeld);
+    if (byUser(spx_apmvoltH1))
+        limitTaken(limits->takeHigh(value), highLimit, highHeld);
 }
 
 void FormAmp::on_spx_apmvoltL1_valueChanged(int value)
 {
-    limitEdited(spx_apmvoltL1, value, std::min(value, highHeld - 1), lowLimit, lowHeld);
+    if (byUser(spx_apmvoltL1))
+        limitTaken(limits->takeLow(value), lowLimit, lowHeld);
 }
 
-void FormAmp::limitEdited(QSpinBox* box, int value, int bounded, PendingEdits& edits, uint16_t& held)
+void FormAmp::limitTaken(int value, PendingEdits& edits, uint16_t& held)
 {
-    if (!byUser(box))
-        return;
-    bounded = std::clamp(bounded, box->minimum(), box->maximum());
-    if (bounded != value) {
-        const QSignalBlocker quiet(box);
-        box->setValue(bounded);
-    }
-    held = uint16_t(bounded);
-    edits.edit(pageChannel(), bounded);
+    held = uint16_t(value);
+    edits.edit(pageChannel(), value);
 }
 
 void FormAmp::on_btn_apmreportEn1_clicked() { reportClicked(btn_apmreportEn1, report1, report1Held); }

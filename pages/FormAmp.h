@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class LimitPair;
+
 // The "AMP Settings" window: the amplifier's line-voltage protection
 // (limits kept for amplifier index 0, sent for the page's channel) and the
 // thermal protection of both channels of the pair. Every sixth tick, shown
@@ -57,13 +59,15 @@ private:
         QPushButton* enable;
     };
     Thermal thermal(int second) const;
-    void limitEdited(QSpinBox* box, int value, int bounded, PendingEdits& edits, uint16_t& held);
+    void limitTaken(int value, PendingEdits& edits, uint16_t& held);
     void reportClicked(QPushButton* button, PendingEdits& edits, uint16_t& held);
     void thermalLevelEdited(int second, int value);
     void thermalEnableClicked(int second);
     void loadThermal(int second);
     void refreshMeasured();
 
+    // the line-voltage limits, kept apart
+    LimitPair* limits = nullptr;
     int tickCount = 0;
     // The device-wide values as the page holds them: last loaded or edited.
     uint16_t highHeld = 0;

@@ -3,6 +3,7 @@
 #include "CTOPRZM7.h"
 #include "Captions.h"
 #include "IDEVICE.h"
+#include "LimitPair.h"
 #include "LoadLog.h"
 #include "MessageBoxes.h"
 #include "RefreshCode.h"
@@ -61,6 +62,7 @@ FormLoad::FormLoad()
     g_top->device->setSweepRunning(0);
     spx_LoadNomianl->hide();
     label_6->hide();
+    limits = new LimitPair(spx_LoadL, spx_LoadH, this);
     connect(widget_wave, &FormWave::sweepFinished, this, &FormLoad::sweepEnded);
     attach();
 }
@@ -87,25 +89,24 @@ void FormLoad::on_btn_RecordEnable_clicked()
     qCDebug(lcLoad) << "state=" << g_top->device->getLoadRecord();
 }
 
-void FormLoad::limitEdited(QWidget* box, PendingEdits& edits, int value)
-{
-    if (byUser(box))
-        edits.edit(g_top->device->getCurChannel(), value);
-}
-
+// The low limit stays below the high one, on the page and on the
+// amplifier: a range the load monitoring could never meet is not sent.
 void FormLoad::on_spx_LoadH_valueChanged(int value)
 {
-    limitEdited(spx_LoadH, highLimit, value);
+    if (byUser(spx_LoadH))
+        highLimit.edit(g_top->device->getCurChannel(), limits->takeHigh(value));
 }
 
 void FormLoad::on_spx_LoadL_valueChanged(int value)
 {
-    limitEdited(spx_LoadL, lowLimit, value);
+    if (byUser(spx_LoadL))
+        lowLimit.edit(g_top->device->getCurChannel(), limits->takeLow(value));
 }
 
 void FormLoad::on_spx_LoadNomianl_valueChanged(int value)
 {
-    limitEdited(spx_LoadNomianl, nominal, value);
+    if (byUser(spx_LoadNomianl))
+        nominal.edit(g_top->device->getCurChannel(), value);
 }
 
 void FormLoad::sendPass()

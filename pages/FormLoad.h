@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class LimitPair;
 class QCloseEvent;
 
 // The load page of one amplifier channel (the current channel, 4 to 7): the
@@ -44,7 +45,6 @@ protected:
 
 private:
     bool testAllowed() const;
-    void limitEdited(QWidget* box, PendingEdits& edits, int value);
     void sendTestMode(int ch, int mode);
     void startSweep(int ch);
     void refreshStatus();
@@ -57,6 +57,7 @@ private:
     PendingEdits lowLimit{4, 7};
     PendingEdits nominal{4, 7};
     PendingEdits testMode{4, 7};
+    LimitPair* limits = nullptr;   // the high and the low limit, kept apart
     int channel = 4;   // the amplifier channel the page last loaded
     int sweepsStarting = 0;   // test modes sent whose sweep start is still due
 };

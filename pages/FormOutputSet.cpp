@@ -3,6 +3,7 @@
 #include "CTOPRZM7.h"
 #include "Captions.h"
 #include "IDEVICE.h"
+#include "MessageBoxes.h"
 #include "RefreshCode.h"
 
 namespace {
@@ -56,9 +57,16 @@ void FormOutputSet::on_check_bridge_clicked()
 }
 
 // Applies to the pair the page shows, so the model and the amplifier get
-// the same pair whatever the current channel has become since.
+// the same pair whatever the current channel has become since. Offline
+// nothing can reach the amplifier, and a mode kept in the model alone would
+// re-lay the main window and the pair pages for a mode the amplifier does
+// not have.
 void FormOutputSet::on_btnModeEnter_clicked()
 {
+    if (g_top->device->isOnline() < 1) {
+        MessageBoxes::notConnected(this, chinese());
+        return;
+    }
     if (check_dual->isChecked())
         applyMode(0);
     if (check_bridge->isChecked())

@@ -1,5 +1,7 @@
 #include "MessageBoxes.h"
 
+#include "Captions.h"
+
 #include <QMessageBox>
 
 namespace {
@@ -22,6 +24,12 @@ void information(QWidget* parent, const QString& title, const QString& text)
 void warning(QWidget* parent, const QString& title, const QString& text)
 {
     show(QMessageBox::Warning, parent, title, text);
+}
+
+void notConnected(QWidget* parent, bool chinese)
+{
+    const QString text = Captions::pick("not connected", "未连机", chinese);
+    warning(parent, text, text);
 }
 
 void makeReadable(QWidget* dialog)

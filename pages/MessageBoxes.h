@@ -11,6 +11,8 @@ class QWidget;
 namespace MessageBoxes {
 void information(QWidget* parent, const QString& title, const QString& text);
 void warning(QWidget* parent, const QString& title, const QString& text);
+// What an action that needs the amplifier says while the link is offline.
+void notConnected(QWidget* parent, bool chinese);
 // Dark text on a light ground, whatever the parent's style sheet says.
 void makeReadable(QWidget* dialog);
 }

@@ -322,8 +322,7 @@ QString FormConnectmode::invalidText(int field) const
 void FormConnectmode::runConfig(void (FormConnectmode::*request)())
 {
     if (g_top->device->isOnline() < 1) {
-        const QString t = text("not connected", "未连机");
-        MessageBoxes::warning(this, t, t);
+        MessageBoxes::notConnected(this, link.chinese());
         return;
     }
     configBusy(true);

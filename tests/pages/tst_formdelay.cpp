@@ -6,6 +6,8 @@
 #include "PageDriver.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace PageDriver;
@@ -26,6 +28,20 @@ private:
                 page->sld_delay1->value()};
     }
     static QList<int> all(int v) { return {v, v, v, v}; }
+    // The window title, a label's or button's text, or a spin box's suffix.
+    QString caption(const QString& object) const
+    {
+        if (object == page->objectName())
+            return page->windowTitle();
+        const QObject* o = page->findChild<QObject*>(object);
+        if (auto* label = qobject_cast<const QLabel*>(o))
+            return label->text();
+        if (auto* button = qobject_cast<const QAbstractButton*>(o))
+            return button->text();
+        if (auto* spin = qobject_cast<const QSpinBox*>(o))
+            return spin->suffix();
+        return QStringLiteral("no such widget");
+    }
 
 private slots:
     void initTestCase()
@@ -179,6 +195,54 @@ private slots:
         dev->setOutputMode(2, 0);
         openStrip(6);
         QVERIFY(!page->widget_ch2->isHidden());
+    }
+
+    // Every caption of the page: the designer's, then after a switch to
+    // Chinese, then after one back to English; the channel captions come
+    // from the reload of the strip opened, the unit suffixes stay. Runs
+    // last: the designer texts stand only until the first switch.
+    void languagePass_data()
+    {
+        QTest::addColumn<QList<int>>("switches");   // languages set in turn, a tick after each
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QStringList>("captions");   // object=text
+        const QStringList suffixes{"spx_sec1=ms", "spx_sec2=ms", "spx_feet1=ft", "spx_feet2=ft", "spx_Meter1=m",
+                                   "spx_Meter2=m"};
+        QTest::newRow("designer texts")
+            << QList<int>{} << 4
+            << QStringList{"FormDelay=Delay Settings", "label_5= Delay Setting", "label_3=Seconds",
+                           "label_7=Seconds", "label_4=Feet", "label_9=Feet", "label_6=Meters", "label_8=Meters",
+                           "btn_delayEn1=Enable", "btn_delayEn2=Enable", "ch_lable1=Channel1", "ch_lable2=Channel2"}
+                   + suffixes;
+        QTest::newRow("Chinese")
+            << QList<int>{1} << 6
+            << QStringList{"FormDelay=延时设置", "label_5=延时设置", "label_3=秒(s)", "label_7=秒(s)",
+                           "label_4=英尺(ft)", "label_9=英尺(ft)", "label_6=米(m)", "label_8=米(m)",
+                           "btn_delayEn1=开启", "btn_delayEn2=开启", "ch_lable1=通道3", "ch_lable2=通道4"}
+                   + suffixes;
+        QTest::newRow("English again")
+            << QList<int>{1, 0} << 5
+            << QStringList{"FormDelay=Delay Settings", "label_5=Delay Setting", "label_3=Seconds",
+                           "label_7=Seconds", "label_4=Feet", "label_9=Feet", "label_6=Meters", "label_8=Meters",
+                           "btn_delayEn1=Enable", "btn_delayEn2=Enable", "ch_lable1=Channel1", "ch_lable2=Channel2"}
+                   + suffixes;
+    }
+    void languagePass()
+    {
+        QFETCH(QList<int>, switches);
+        QFETCH(int, channel);
+        QFETCH(QStringList, captions);
+        for (int language : switches) {
+            dev->setLanguage(uint8_t(language));
+            harness->tick();
+        }
+        openStrip(channel);
+        for (const QString& entry : captions) {
+            const QString object = entry.section(QLatin1Char('='), 0, 0);
+            QCOMPARE(object + QLatin1Char('=') + caption(object), entry);
+        }
+        dev->setLanguage(0);
+        harness->tick();
     }
 };
 

@@ -9,7 +9,9 @@
 #include "PageDriver.h"
 
 #include <QApplication>
+#include <QMap>
 #include <QSet>
+#include <QSpinBox>
 #include <QTest>
 
 using namespace PageDriver;
@@ -319,6 +321,113 @@ private slots:
         for (QWidget* w : hidden)
             QVERIFY2(!reached.contains(w), qPrintable(w->objectName()));
         QVERIFY(reached.contains(page->btn_Q4_Enable));   // the walk went past the shown ones
+    }
+
+    // "box:key" entries into the Q boxes -> the band frames after the step;
+    // every band with a new Q goes out, in band order, a Q back at the
+    // model's not at all.
+    void qSends_data()
+    {
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::newRow("low shelf up") << QStringList{"spinBox_LP_Q:up"}
+                                      << QList<QByteArray>{hex("000080ee001e002100")};
+        QTest::newRow("high shelf down twice: one send")
+            << QStringList{"spinBox_HP_Q:down", "spinBox_HP_Q:down"} << QList<QByteArray>{hex("000180ee001e001e00")};
+        QTest::newRow("PEQ 4 up and back") << QStringList{"spinBox_Q_4:up", "spinBox_Q_4:down"} << QList<QByteArray>{};
+        QTest::newRow("PEQ 1 past the top")
+            << QStringList{"spinBox_Q_1:pageup", "spinBox_Q_1:up"} << QList<QByteArray>{hex("000280ee001e002700")};
+        QTest::newRow("PEQ 2 past the bottom")
+            << QStringList{"spinBox_Q_2:pagedown", "spinBox_Q_2:pagedown", "spinBox_Q_2:pagedown",
+                           "spinBox_Q_2:pagedown"}
+            << QList<QByteArray>{hex("000380ee001e000000")};
+        QTest::newRow("two bands, the selected one last")
+            << QStringList{"spinBox_Q_3:down", "spinBox_LP_Q:up"}
+            << QList<QByteArray>{hex("000080ee001e002100"), hex("000480ee001e001f00")};
+    }
+    void qSends()
+    {
+        QFETCH(QStringList, edits);
+        static const QMap<QString, Qt::Key> keys{{"up", Qt::Key_Up}, {"down", Qt::Key_Down},
+                                                 {"pageup", Qt::Key_PageUp}, {"pagedown", Qt::Key_PageDown}};
+        for (const QString& edit : edits) {
+            auto* box = page->findChild<QSpinBox*>(edit.section(QLatin1Char(':'), 0, 0));
+            if (!box->hasFocus())
+                QTest::mouseClick(box, Qt::LeftButton);
+            QTest::keyClick(box, keys.value(edit.section(QLatin1Char(':'), 1)));
+        }
+        harness->tick(2);
+        QVERIFY(bandFrames().isEmpty());   // behind the step
+        settle();
+        settle();
+        QFETCH(QList<QByteArray>, frames);
+        QCOMPARE(bandFrames(), frames);
+    }
+
+    // Clicks on a band's enable ("Bypass") button before a tick -> the band
+    // frames of the next ticks: the enable in bit 7 over the band's type,
+    // sent on the next tick without waiting for the step, once, and only
+    // when it differs from the model's.
+    void enableClicks_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("band");
+        QTest::addColumn<int>("type");   // the model's type of that band
+        QTest::addColumn<int>("enabled");   // the model's enable before
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::newRow("low shelf bypassed") << 0 << "btn_LP_Enable" << 0 << 0 << 1 << 1
+                                            << QList<QByteArray>{hex("000000ee001e002000")};
+        QTest::newRow("high shelf of type 6 bypassed") << 0 << "btn_HP_Enable" << 1 << 6 << 1 << 1
+                                                       << QList<QByteArray>{hex("000106ee001e002000")};
+        QTest::newRow("PEQ 3 bypassed") << 0 << "btn_Q3_Enable" << 4 << 0 << 1 << 1
+                                        << QList<QByteArray>{hex("000400ee001e002000")};
+        QTest::newRow("PEQ 4 enabled again") << 0 << "btn_Q4_Enable" << 5 << 0 << 0 << 1
+                                             << QList<QByteArray>{hex("000580ee001e002000")};
+        QTest::newRow("two clicks: back where the model is") << 0 << "btn_Q1_Enable" << 2 << 0 << 1 << 2
+                                                             << QList<QByteArray>{};
+        QTest::newRow("three clicks: the last state once") << 0 << "btn_HP_Enable" << 1 << 0 << 1 << 3
+                                                           << QList<QByteArray>{hex("000100ee001e002000")};
+        QTest::newRow("channel 4") << 3 << "btn_Q2_Enable" << 3 << 0 << 1 << 1
+                                   << QList<QByteArray>{hex("030300ee001e002000")};
+    }
+    void enableClicks()
+    {
+        QFETCH(int, channel);
+        QFETCH(QString, button);
+        QFETCH(int, band);
+        QFETCH(int, type);
+        QFETCH(int, enabled);
+        QFETCH(int, clicks);
+        dev->setBandType(channel, band, uint8_t(type));
+        dev->setBandEnable(channel, band, uint8_t(enabled));
+        open(channel, channel / 2);
+        auto* b = page->findChild<QPushButton*>(button);
+        QCOMPARE(b->isChecked(), enabled != 0);
+        for (int i = 0; i < clicks; ++i)
+            QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(int(dev->getCurBand()), band);
+        harness->tick();
+        QFETCH(QList<QByteArray>, frames);
+        QCOMPARE(bandFrames(), frames);
+        harness->tick(3);
+        QCOMPARE(bandFrames(), frames);
+        QCOMPARE(int(dev->getBandEnable(channel, band)), clicks % 2 ? 1 - enabled : enabled);
+    }
+
+    // An enable click and a Q edit of one band: the enable goes on the next
+    // tick, the Q after the step, and its frame carries the new enable.
+    void qFrameCarriesTheNewEnable()
+    {
+        QTest::mouseClick(page->btn_Q2_Enable, Qt::LeftButton);
+        QTest::mouseClick(page->spinBox_Q_2, Qt::LeftButton);
+        QTest::keyClick(page->spinBox_Q_2, Qt::Key_Up);
+        harness->tick();
+        QCOMPARE(bandFrames(), QList<QByteArray>{hex("000300ee001e002000")});
+        settle();
+        QCOMPARE(bandFrames(), (QList<QByteArray>{hex("000300ee001e002000"), hex("000300ee001e002100")}));
+        QCOMPARE(dev->getBandQ(0, 3), uint16_t(33));
     }
 
     void reloadShowsTheChannelAndKeepsPendingEdits()

@@ -15,6 +15,7 @@
 #include "LoadSweep.h"
 #include "RefreshCode.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -96,6 +97,25 @@ QList<int> curveRows(const QImage& image, int x, bool (*colour)(QRgb))
             rows.append(y);
     return rows;
 }
+
+// The user's entry into a limit box: a click into it, the typed text over
+// the old, then the key that ends it (or only the key: an arrow).
+void enterLimit(QSpinBox* box, const QString& typed, Qt::Key key = Qt::Key_Return)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, key);
+}
+
+// Leaves no box with the focus, so the next test's reload is no edit.
+struct FocusReleased {
+    ~FocusReleased()
+    {
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+    }
+};
 
 } // namespace
 
@@ -455,6 +475,9 @@ private slots:
         QFETCH(int, id);
         dev->setLoadHighLimit(2, 0);
         dev->setLoadLowLimit(2, 0);
+        dev->setLoadHighLimit(1, 99);   // room for 24 on either side of the other limit
+        dev->setLoadLowLimit(1, 0);
+        open(5);
         auto* spin = page->findChild<QSpinBox*>(box);
         spin->setFocus();
         spin->selectAll();
@@ -467,6 +490,115 @@ private slots:
         const uint8_t other = id == 7 ? dev->getLoadHighLimit(2) : dev->getLoadLowLimit(2);
         QCOMPARE(stored, uint8_t(24));
         QCOMPARE(other, uint8_t(0));
+    }
+
+    // Model limits of channel 2, an entry into one box -> what the box
+    // shows, what goes out, what the model holds. An entry that would meet
+    // or cross the other limit stops one short of it. A box with keyboard
+    // tracking takes each keystroke: a value on its way is taken bounded but
+    // left as typed, so 60 can be typed above a low limit of 50 although its
+    // 6 alone would cross.
+    void limitsStayApart_data()
+    {
+        QTest::addColumn<int>("low");
+        QTest::addColumn<int>("high");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::addColumn<int>("heldLow");
+        QTest::addColumn<int>("heldHigh");
+        const auto twice = [](const char* hex) {
+            const QByteArray frame = QByteArray::fromHex(hex);
+            return QList<QByteArray>{frame, frame};
+        };
+        const int enter = Qt::Key_Return;
+        QTest::newRow("low 50 above a high of 10")
+            << 0 << 10 << "spx_LoadL" << "50" << enter << 9 << twice("110809") << 9 << 10;
+        QTest::newRow("low 50 left with Tab")
+            << 0 << 10 << "spx_LoadL" << "50" << int(Qt::Key_Tab) << 9 << twice("110809") << 9 << 10;
+        QTest::newRow("low equal to the high")
+            << 0 << 10 << "spx_LoadL" << "10" << enter << 9 << twice("110809") << 9 << 10;
+        QTest::newRow("low below the high")
+            << 0 << 10 << "spx_LoadL" << "7" << enter << 7 << twice("110807") << 7 << 10;
+        QTest::newRow("low arrow up onto the high")
+            << 10 << 11 << "spx_LoadL" << "" << int(Qt::Key_Up) << 10
+            << QList<QByteArray>{QByteArray::fromHex("11080a")} << 10 << 11;
+        QTest::newRow("high 20 below a low of 50")
+            << 50 << 99 << "spx_LoadH" << "20" << enter << 51 << twice("110733") << 50 << 51;
+        QTest::newRow("high equal to the low")
+            << 50 << 99 << "spx_LoadH" << "50" << enter << 51 << twice("110733") << 50 << 51;
+        QTest::newRow("high 60 typed past its crossing 6")
+            << 50 << 99 << "spx_LoadH" << "60" << enter << 60 << twice("11073c") << 50 << 60;
+        QTest::newRow("high 60 left with Tab")
+            << 50 << 99 << "spx_LoadH" << "60" << int(Qt::Key_Tab) << 60 << twice("11073c") << 50 << 60;
+        QTest::newRow("high arrow down onto the low")
+            << 10 << 11 << "spx_LoadH" << "" << int(Qt::Key_Down) << 11
+            << QList<QByteArray>{QByteArray::fromHex("11070b")} << 10 << 11;
+        QTest::newRow("high 0 above the lowest low")
+            << 0 << 50 << "spx_LoadH" << "0" << enter << 1 << twice("110701") << 0 << 1;
+        QTest::newRow("low 99 below the highest high")
+            << 0 << 99 << "spx_LoadL" << "99" << enter << 98 << twice("110862") << 98 << 99;
+    }
+    void limitsStayApart()
+    {
+        QFETCH(int, low);
+        QFETCH(int, high);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(int, shown);
+        FocusReleased released;
+        dev->setLoadLowLimit(1, uint8_t(low));
+        dev->setLoadHighLimit(1, uint8_t(high));
+        open(5);
+        auto* spin = page->findChild<QSpinBox*>(box);
+        enterLimit(spin, typed, Qt::Key(key));
+        QCOMPARE(spin->value(), shown);
+        QCOMPARE(spin->text(), QString::number(shown));   // no typed text left behind
+        harness->tick(3);
+        QTEST(sent(0x43), "frames");
+        QTEST(int(dev->getLoadLowLimit(1)), "heldLow");
+        QTEST(int(dev->getLoadHighLimit(1)), "heldHigh");
+        QCOMPARE(page->spx_LoadL->value(), int(dev->getLoadLowLimit(1)));
+        QCOMPARE(page->spx_LoadH->value(), int(dev->getLoadHighLimit(1)));
+    }
+
+    // The bound is the other limit as the page shows it, an edit not yet
+    // sent included; both go out in the page's order, high then low.
+    void boundFollowsThePendingOtherLimit()
+    {
+        FocusReleased released;
+        dev->setLoadLowLimit(1, 0);
+        dev->setLoadHighLimit(1, 99);
+        open(5);
+        enterLimit(page->spx_LoadH, QStringLiteral("20"));
+        enterLimit(page->spx_LoadL, QStringLiteral("30"));
+        QCOMPARE(page->spx_LoadL->value(), 19);
+        harness->tick(3);
+        const QByteArray high = QByteArray::fromHex("110714"), low = QByteArray::fromHex("110813");
+        QCOMPARE(sent(0x43), (QList<QByteArray>{high, low, high, low}));
+        QCOMPARE(dev->getLoadHighLimit(1), uint8_t(20));
+        QCOMPARE(dev->getLoadLowLimit(1), uint8_t(19));
+    }
+
+    // Limits the amplifier reported the wrong way round show as they are and
+    // go out only when edited, then bounded by the other box.
+    void reportedCrossedLimitsAreBoundedOnEdit()
+    {
+        FocusReleased released;
+        dev->setLoadLowLimit(1, 40);
+        dev->setLoadHighLimit(1, 20);
+        open(5);
+        QCOMPARE(page->spx_LoadL->value(), 40);
+        QCOMPARE(page->spx_LoadH->value(), 20);
+        harness->tick(3);
+        QVERIFY(sent(0x43).isEmpty());
+        enterLimit(page->spx_LoadH, QString(), Qt::Key_Up);
+        QCOMPARE(page->spx_LoadH->value(), 41);
+        harness->tick(3);
+        QCOMPARE(sent(0x43), QList<QByteArray>{QByteArray::fromHex("110729")});
     }
 
     // The amplifier's load-status answer as the page shows it after its

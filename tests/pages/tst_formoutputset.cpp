@@ -141,6 +141,57 @@ private slots:
                                                      " soon as the apply button is\n pressed"));
         QCOMPARE(page->label_2->text(), QStringLiteral("Bridge/Mono Settings"));
     }
+
+    // Offline, Apply says so and changes nothing: no frame, the model's mode
+    // as it was, no refresh for the displays; once connected the same click
+    // goes out. Runs after the language pass, whose designer texts it would
+    // otherwise end.
+    void applyOfflineChangesNothing_data()
+    {
+        QTest::addColumn<int>("pairCode");
+        QTest::addColumn<int>("mode");   // the model's, before and after
+        QTest::addColumn<bool>("bridge");   // the button checked for Apply
+        QTest::addColumn<bool>("chinese");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QByteArray>("online");   // the frame once connected
+        QTest::newRow("1-2 to bridge") << 0 << 0 << true << false << "not connected" << hex("1001");
+        QTest::newRow("3-4 to bridge") << 2 << 0 << true << false << "not connected" << hex("1201");
+        QTest::newRow("3-4 back to dual") << 2 << 1 << false << false << "not connected" << hex("1200");
+        QTest::newRow("in Chinese") << 0 << 0 << true << true << QString::fromUtf8("未连机") << hex("1001");
+    }
+    void applyOfflineChangesNothing()
+    {
+        requireApply();
+        QFETCH(int, pairCode);
+        QFETCH(int, mode);
+        QFETCH(bool, bridge);
+        QFETCH(bool, chinese);
+        dev->setOutputMode(uint8_t(pairCode), uint8_t(mode));
+        open(pairCode, pairCode / 2);
+        dev->setLanguage(chinese ? 1 : 0);
+        harness->tick();
+        harness->goOffline();
+        click(bridge ? page->check_bridge : page->check_dual);
+        recorder.clear();
+        {
+            MessageBoxCloser closer;
+            click(page->btnModeEnter);
+            QTRY_COMPARE(closer.shown, 1);
+            QTEST(closer.title, "message");
+            QTEST(closer.text, "message");
+        }
+        QCOMPARE(dev->getOutputMode(uint8_t(pairCode)), uint8_t(mode));
+        QVERIFY(!recorder.codes().contains(cmd_output_mode));
+        QVERIFY(sent(*harness, 0x54).isEmpty());
+
+        harness->goOnline();
+        click(page->btnModeEnter);
+        QFETCH(QByteArray, online);
+        QCOMPARE(sent(*harness, 0x54), QList<QByteArray>{online});
+        QCOMPARE(dev->getOutputMode(uint8_t(pairCode)), uint8_t(bridge ? 1 : 0));
+        dev->setLanguage(0);
+        harness->tick();
+    }
 };
 
 QTEST_MAIN(TestFormOutputSet)
