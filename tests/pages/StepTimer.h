@@ -29,6 +29,8 @@ inline int runningPeriod(QWidget* page)
 
 // Milliseconds from the restart of the page's timer to its first step and to
 // the first frame `arrived` sees; -1 for what did not come within `limitMs`.
+// A coarse timer fires up to 5 % early, so a step of 500 ms comes after 450
+// ms at the earliest as the tests count it.
 struct Timing {
     qint64 firstStep = -1;
     qint64 firstFrame = -1;

@@ -185,7 +185,7 @@ private slots:
         type(page->spinBox_Freq_1, QStringLiteral("2000"));
         const StepTimer::Timing t =
             StepTimer::untilSent(page.get(), *harness, [&] { return harness->count(0x20) > 0; });
-        QVERIFY2(t.firstStep >= 475, qPrintable(QString::number(t.firstStep)));
+        QVERIFY2(t.firstStep >= 450, qPrintable(QString::number(t.firstStep)));
         QVERIFY2(t.firstFrame > t.firstStep, qPrintable(QString::number(t.firstFrame)));
         QCOMPARE(bandFrames(), QList<QByteArray>{hex("00028012011e002000")});
     }

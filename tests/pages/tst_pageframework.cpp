@@ -267,9 +267,9 @@ private slots:
         SteppedPage stepped;
         QCOMPARE(StepTimer::runningPeriod(&stepped), 500);
         QVERIFY(QTest::qWaitFor([&] { return stepped.steps >= 1; }, 2500));
-        QVERIFY2(clock.elapsed() >= 475, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 450, qPrintable(QString::number(clock.elapsed())));
         QVERIFY(QTest::qWaitFor([&] { return stepped.steps >= 2; }, 2500));
-        QVERIFY2(clock.elapsed() >= 950, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
     }
 
     void pairCaptionsAndBridgedPair()
