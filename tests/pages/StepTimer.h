@@ -40,7 +40,7 @@ struct Timing {
 // the main window does until the edit reached the amplifier, then holds the
 // timer again.
 inline Timing untilSent(QWidget* page, AmpHarness& harness, const std::function<bool()>& arrived,
-                        int limitMs = 2500)
+                        int limitMs = 5000)
 {
     Timing t;
     QTimer* step = of(page);

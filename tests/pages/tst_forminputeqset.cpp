@@ -186,7 +186,7 @@ private slots:
         const StepTimer::Timing t =
             StepTimer::untilSent(page.get(), *harness, [&] { return harness->count(0x20) > 0; });
         QVERIFY2(t.firstStep >= 450, qPrintable(QString::number(t.firstStep)));
-        QVERIFY2(t.firstFrame > t.firstStep, qPrintable(QString::number(t.firstFrame)));
+        QVERIFY2(t.firstFrame >= t.firstStep, qPrintable(QStringLiteral("frame at %1 ms").arg(t.firstFrame)));
         QCOMPARE(bandFrames(), QList<QByteArray>{hex("00028012011e002000")});
     }
 

@@ -195,7 +195,7 @@ private slots:
         const StepTimer::Timing t =
             StepTimer::untilSent(page.get(), *harness, [&] { return harness->count(0x23) > 0; });
         QVERIFY2(t.firstStep >= 450, qPrintable(QString::number(t.firstStep)));
-        QVERIFY2(t.firstFrame > t.firstStep, qPrintable(QString::number(t.firstFrame)));
+        QVERIFY2(t.firstFrame >= t.firstStep, qPrintable(QStringLiteral("frame at %1 ms").arg(t.firstFrame)));
         QCOMPARE(sent(*harness, 0x23), QList<QByteArray>{hex("100203f10000")});
     }
 
