@@ -61,6 +61,8 @@ protected:
     virtual void startSweepClock();
     virtual void stopSweepClock();
     virtual bool sweepClockRunning() const;
+    // The clock as the page sets it up, for such a test to look at.
+    const QTimer& sweepClock() const { return sweepTimer; }
 
 private:
     // A generator level: its spin box in dB, its slider in gain codes.

@@ -28,7 +28,7 @@ private:
             dev->setTemperature(k, 0);
             dev->setThermalActual(4 + k, 99);
         }
-        for (int n = 0; n < FormAmp::kRefreshTicks && dev->getTemperature(0) != 99; ++n)
+        for (int n = 0; n < 6 && dev->getTemperature(0) != 99; ++n)
             harness->tick();
         QCOMPARE(dev->getTemperature(0), 99u);
     }
@@ -190,7 +190,7 @@ private slots:
         harness->amplifier().setAmpStatus(hex("2c01e600e600e600" "7856285a"));
         dev->readAmpStatus();
         QTRY_COMPARE(dev->getThermalActual(5), uint8_t(86));
-        harness->tick(FormAmp::kRefreshTicks - 1);
+        harness->tick(5);
         QCOMPARE(dev->getTemperature(1), 99u);
         QCOMPARE(page->spx_thermalActual2->value(), 99);
         harness->tick();
@@ -202,6 +202,15 @@ private slots:
         QCOMPARE(page->spx_apmvoltActual1->value(), 300);
         QCOMPARE(page->spx_thermalActual1->value(), 120);
         QCOMPARE(page->spx_thermalActual2->value(), 86);
+
+        // and again six ticks later, not sooner
+        dev->setThermalActual(5, 70);
+        harness->tick(5);
+        QCOMPARE(dev->getTemperature(1), 86u);
+        QCOMPARE(page->spx_thermalActual2->value(), 86);
+        harness->tick();
+        QCOMPARE(dev->getTemperature(1), 70u);
+        QCOMPARE(page->spx_thermalActual2->value(), 70);
     }
 
     void languagePass()

@@ -7,6 +7,7 @@
 #include "EqDriver.h"
 #include "FormInputEQset.h"
 #include "PageDriver.h"
+#include "StepTimer.h"
 
 #include <QApplication>
 #include <QMap>
@@ -22,6 +23,7 @@ private:
     std::unique_ptr<AmpHarness> harness;
     std::unique_ptr<FormInputEQset> page;
     IDEVICE* dev = nullptr;
+    int builtStepMs = 0;   // the period the constructor started the step at
 
     void settle()
     {
@@ -42,6 +44,7 @@ private slots:
         harness = std::make_unique<AmpHarness>();
         dev = g_top->device;
         page = std::make_unique<FormInputEQset>();
+        builtStepMs = StepTimer::runningPeriod(page.get());
         EqDriver::holdStep(page.get());
         page->show();
         QVERIFY(QTest::qWaitForWindowActive(page.get()));
@@ -174,6 +177,19 @@ private slots:
         settle();
         QCOMPARE(bandFrames(), QList<QByteArray>{hex("000080ee001e002000")});
         QVERIFY(!page->spinBox_LP_Q->isHidden());
+    }
+
+    // The page's own timer takes the step every 500 ms from construction:
+    // an edit waits for it and goes out on a tick after it.
+    void stepEvery500ms()
+    {
+        QCOMPARE(builtStepMs, 500);
+        type(page->spinBox_Freq_1, QStringLiteral("2000"));
+        const StepTimer::Timing t =
+            StepTimer::untilSent(page.get(), *harness, [&] { return harness->count(0x20) > 0; });
+        QVERIFY2(t.firstStep >= 450, qPrintable(QString::number(t.firstStep)));
+        QVERIFY2(t.firstFrame >= t.firstStep, qPrintable(QStringLiteral("frame at %1 ms").arg(t.firstFrame)));
+        QCOMPARE(bandFrames(), QList<QByteArray>{hex("00028012011e002000")});
     }
 
     // A long burst of type changes within one step still sends the last.

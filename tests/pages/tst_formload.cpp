@@ -62,12 +62,16 @@ QByteArray stepPayload(int step)
     return QByteArray(1, char(step & 0xFF)) + char(step >> 8);
 }
 
+// The pauses of a sweep whose last step is `lastStep`, as the amplifier's
+// timing asks for them: 1 s before step 35, 150 ms after each of the first
+// 101 answers (steps 35 to 135), 50 ms after each later one, and 200 ms
+// before the load status.
 QList<int> nominalPacing(int lastStep)
 {
-    QList<int> list{LoadSweep::leadMs};
-    for (int s = LoadSweep::firstStep; s <= lastStep; ++s)
-        list.append(s <= LoadSweep::lastSlowStep ? LoadSweep::slowPauseMs : LoadSweep::fastPauseMs);
-    list.append(LoadSweep::closingMs);
+    QList<int> list{1000};
+    for (int s = 35; s <= lastStep; ++s)
+        list.append(s <= 135 ? 150 : 50);
+    list.append(200);
     return list;
 }
 
@@ -242,7 +246,7 @@ private slots:
 
         QCOMPARE(sent(0x43), QList<QByteArray>{modeFrame});
         QList<QByteArray> steps;
-        for (int s = LoadSweep::firstStep; s <= LoadSweep::lastStep; ++s)
+        for (int s = 35; s <= 396; ++s)
             steps.append(stepPayload(s));
         QCOMPARE(sent(0xA3), steps);
         QList<uint8_t> order = harness->commands();
@@ -250,22 +254,23 @@ private slots:
         QCOMPARE(order, (QList<uint8_t>{0x43, 0xA2}));
         QCOMPARE(harness->commands().last(), uint8_t(0xA2));
 
-        QCOMPARE(paces, nominalPacing(LoadSweep::lastStep));
+        QCOMPARE(paces, nominalPacing(396));
+        QCOMPARE(paces.count(150), 101);
         QCOMPARE(answeredAtPause.count(0), 0);   // every pause counted from an answer
         QVERIFY(lastOutcome.complete());
         QCOMPARE(lastOutcome.ampIndex, 1);
         QCOMPARE(dev->getSweepRunning(), uint8_t(0));
         QCOMPARE(dev->getLoadTestEnable(1), uint8_t(record ? 2 : 1));
-        for (int i = 0; i < LoadSweep::points; ++i) {
-            QCOMPARE(g_top->waveCurve[1][i], storedAt(LoadSweep::firstStep + i));
-            QCOMPARE(dev->getWaveValue(1, i), uint16_t(record ? storedAt(LoadSweep::firstStep + i) : 300));
+        for (int i = 0; i < 362; ++i) {
+            QCOMPARE(g_top->waveCurve[1][i], storedAt(35 + i));
+            QCOMPARE(dev->getWaveValue(1, i), uint16_t(record ? storedAt(35 + i) : 300));
         }
         QCOMPARE(closer.shown, 0);
 
         // a later reload draws the sweep green and the reference red dotted
         open(5);
         const QImage& image = page->widget_wave->image();
-        const int x = 150, row = FormWave::rowFor(storedAt(LoadSweep::firstStep + x));
+        const int x = 150, row = FormWave::rowFor(storedAt(35 + x));
         // drawn over each other when the sweep became the reference
         const QList<int> sweptRows = curveRows(image, x, record ? isCurve : isGreen);
         QVERIFY(!sweptRows.isEmpty());
@@ -298,7 +303,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         runSweepFrom(record ? page->btn_RecordEnable : page->btn_TestEnable);
-        QVERIFY(t.elapsed() >= LoadSweep::answerLimitMs);
+        QVERIFY(t.elapsed() >= 1500);   // the silent step awaited 1500 ms
 
         const QList<QByteArray> steps = sent(0xA3);
         QCOMPARE(steps.first(), stepPayload(35));
@@ -307,11 +312,11 @@ private slots:
         QCOMPARE(harness->commands().last(), uint8_t(0xA2));
         QCOMPARE(paces, nominalPacing(100));
         QCOMPARE(dev->getSweepRunning(), uint8_t(0));
-        QCOMPARE(lastOutcome.answered, 100 - LoadSweep::firstStep);
-        QCOMPARE(sweep().storedPoints(1), 100 - LoadSweep::firstStep);
+        QCOMPARE(lastOutcome.answered, 65);   // steps 35 to 99
+        QCOMPARE(sweep().storedPoints(1), 65);
         QCOMPARE(g_top->waveCurve[1][64], storedAt(99));
         QCOMPARE(g_top->waveCurve[1][65], 0u);   // no stale reading for step 100
-        for (int i = 0; i < LoadSweep::points; ++i)
+        for (int i = 0; i < 362; ++i)
             QCOMPARE(dev->getWaveValue(1, i), uint16_t(300));
         QTRY_COMPARE(closer.shown, 1);
         QVERIFY(closer.text.contains(QStringLiteral("incomplete")));
@@ -329,7 +334,7 @@ private slots:
         QVERIFY(lastOutcome.complete());
         QVERIFY(!lastOutcome.statusAnswered);
         QCOMPARE(dev->getSweepRunning(), uint8_t(0));
-        QCOMPARE(dev->getWaveValue(1, 361), uint16_t(storedAt(LoadSweep::lastStep)));
+        QCOMPARE(dev->getWaveValue(1, 361), uint16_t(storedAt(396)));
         QTRY_COMPARE(closer.shown, 1);
         QVERIFY(closer.text.contains(QStringLiteral("load status")));
     }
@@ -396,7 +401,7 @@ private slots:
     // double click goes out during the sweep and starts nothing.
     void refusedDuringSweep()
     {
-        sweep().setPacing([](int nominal) { return nominal == LoadSweep::leadMs ? 600 : 0; });
+        sweep().setPacing([](int nominal) { return nominal == 1000 ? 600 : 0; });   // the lead
         click(page->btn_TestEnable);
         click(page->btn_TestEnable);
         page->close();   // the test is on its way: the page stays
@@ -415,7 +420,7 @@ private slots:
         harness->tick(3);
         QVERIFY(waitFinished(finishedCount + 1));
         QCOMPARE(sent(0x43), (QList<QByteArray>{QByteArray::fromHex("110601"), QByteArray::fromHex("110601")}));
-        QCOMPARE(sent(0xA3).size(), LoadSweep::points);
+        QCOMPARE(sent(0xA3).size(), 362);
         QCOMPARE(lastOutcome.ampIndex, 1);
         page->close();
         QVERIFY(!page->isVisible());

@@ -7,6 +7,7 @@
 #include "EqDriver.h"
 #include "FormOutEQ.h"
 #include "PageDriver.h"
+#include "StepTimer.h"
 
 #include <QApplication>
 #include <QTest>
@@ -19,6 +20,7 @@ private:
     std::unique_ptr<AmpHarness> harness;
     std::unique_ptr<FormOutEQ> page;
     IDEVICE* dev = nullptr;
+    int builtStepMs = 0;   // the period the constructor started the step at
 
     template <class T> T* widget(const QString& name) const
     {
@@ -40,6 +42,7 @@ private slots:
         harness = std::make_unique<AmpHarness>();
         dev = g_top->device;
         page = std::make_unique<FormOutEQ>();
+        builtStepMs = StepTimer::runningPeriod(page.get());
         EqDriver::holdStep(page.get());
         page->show();
         QVERIFY(QTest::qWaitForWindowActive(page.get()));
@@ -143,6 +146,19 @@ private slots:
         QCOMPARE(dev->getBandGain(4, 2), uint16_t(45));
         // the graph follows: its marker of band 3 shows the new gain
         QVERIFY(page->widgetCurve->marker(2).info.contains(QStringLiteral("7.5dB")));
+    }
+
+    // The page's own timer takes the step every 500 ms from construction:
+    // an edit waits for it and goes out on a tick after it.
+    void stepEvery500ms()
+    {
+        QCOMPARE(builtStepMs, 500);
+        type(page->spinBox_Freq_1, QStringLiteral("2000"));
+        const StepTimer::Timing t =
+            StepTimer::untilSent(page.get(), *harness, [&] { return harness->count(0x20) > 0; });
+        QVERIFY2(t.firstStep >= 450, qPrintable(QString::number(t.firstStep)));
+        QVERIFY2(t.firstFrame >= t.firstStep, qPrintable(QStringLiteral("frame at %1 ms").arg(t.firstFrame)));
+        QCOMPARE(bandFrames(), QList<QByteArray>{hex("10008012011e002000")});
     }
 
     // An edit of band 4 (column 4) while band 1 is selected selects band 4

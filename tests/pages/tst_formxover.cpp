@@ -8,6 +8,7 @@
 #include "CTOPRZM7.h"
 #include "FormXover.h"
 #include "PageDriver.h"
+#include "StepTimer.h"
 #include "ValueCodes.h"
 
 #include <QApplication>
@@ -22,12 +23,13 @@ namespace {
 // The page with its 500 ms step stopped: the test takes each step itself.
 class DrivenXover : public FormXover {
 public:
-    DrivenXover()
+    DrivenXover() : builtStepMs(StepTimer::runningPeriod(this))
     {
         for (QTimer* t : findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
             t->stop();
     }
     void step() { timera_run(); }
+    const int builtStepMs;   // the period the constructor started the step at
 };
 
 // Distinct per channel, so a value sent to or read from the wrong channel
@@ -182,6 +184,19 @@ private slots:
         QCOMPARE(page->spinBox_HP_Freq2->value(), frequency);
         QCOMPARE(page->btn_LP_enable1->isChecked(), crossover != 0);
         QCOMPARE(page->btn_HP_enable2->isChecked(), crossover != 0);
+    }
+
+    // The page's own timer takes the step every 500 ms from construction:
+    // crosspoint changes wait for it and go out on a tick after it.
+    void stepEvery500ms()
+    {
+        QCOMPARE(page->builtStepMs, 500);
+        keys("spinBox_crosspointFreq", Qt::Key_Up, 3);
+        const StepTimer::Timing t =
+            StepTimer::untilSent(page.get(), *harness, [&] { return harness->count(0x23) > 0; });
+        QVERIFY2(t.firstStep >= 450, qPrintable(QString::number(t.firstStep)));
+        QVERIFY2(t.firstFrame >= t.firstStep, qPrintable(QStringLiteral("frame at %1 ms").arg(t.firstFrame)));
+        QCOMPARE(sent(*harness, 0x23), QList<QByteArray>{hex("100203f10000")});
     }
 
     // Switching the crossover sends the four filters, A's low-pass and B's

@@ -10,6 +10,7 @@
 #include "RefreshCode.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -19,15 +20,33 @@
 
 namespace {
 
-// The page with its 20 ms sweep clock replaced by one the test steps, so a
-// sweep's length is counted in steps and ticks, not waited for.
+// The page with its sweep clock stepped by the test, so a sweep's length is
+// counted in steps and ticks, not waited for. The page's own clock is still
+// started, so the period it runs at shows, and stopped again at once unless
+// the test lets it run.
 class DrivenInputSet : public FormInputSet {
 public:
     bool clockRunning = false;
+    bool realClock = false;
+    int startedMs = 0;   // the period of the page's clock at the last start
+
+    bool pageClockActive() const { return sweepClock().isActive(); }
 
 protected:
-    void startSweepClock() override { clockRunning = true; }
-    void stopSweepClock() override { clockRunning = false; }
+    void startSweepClock() override
+    {
+        FormInputSet::startSweepClock();
+        const QTimer& clock = sweepClock();
+        startedMs = clock.isActive() && !clock.isSingleShot() ? clock.interval() : 0;
+        if (!realClock)
+            FormInputSet::stopSweepClock();
+        clockRunning = true;
+    }
+    void stopSweepClock() override
+    {
+        FormInputSet::stopSweepClock();
+        clockRunning = false;
+    }
     bool sweepClockRunning() const override { return clockRunning; }
 };
 
@@ -102,6 +121,7 @@ private:
         click("btn_SineEnable");
         harness->tick();
         QVERIFY(page->clockRunning);
+        QCOMPARE(page->startedMs, 20);   // a repeating 20 ms step
     }
 
 private slots:
@@ -114,6 +134,7 @@ private slots:
 
     void init()
     {
+        page->realClock = false;
         harness->goOnline();
         for (int ch = 4; ch <= 7; ++ch) {
             dev->setInputSource(ch, 0);
@@ -316,6 +337,28 @@ private slots:
         // the steps after the end raised the stop again: it goes out twice
         QCOMPARE(sent(0x43).mid(2), (QList<QByteArray>{hex("101400"), hex("101400")}));
         QCOMPARE(harness->amplifier().param(0x10, 20), hex("00"));
+    }
+
+    // The page's own clock drives the steps, one per 20 ms and no sooner:
+    // the bar shows step 10 from the eleventh step on, 220 ms after the start.
+    void sweepClockStepsEvery20ms()
+    {
+        page->realClock = true;
+        auto* bar = child<QProgressBar>("progressBar");
+        QElapsedTimer clock;
+        qint64 elapsed = -1;
+        QObject watch;   // the connection ends with the test, however it ends
+        connect(bar, &QProgressBar::valueChanged, &watch, [&](int value) {
+            if (value == 10 && elapsed < 0)
+                elapsed = clock.elapsed();
+        });
+        clock.start();
+        startSweep();
+        QVERIFY(QTest::qWaitFor([&] { return elapsed >= 0; }, 5000));
+        click("btn_SineEnable");
+        harness->tick();
+        QVERIFY2(elapsed >= 200, qPrintable(QString::number(elapsed)));
+        QVERIFY(!page->pageClockActive());
     }
 
     // how the sweep ends -> the window closes after it

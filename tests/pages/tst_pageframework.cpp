@@ -9,7 +9,9 @@
 #include "IDEVICE.h"
 #include "PendingEdits.h"
 #include "RefreshCode.h"
+#include "StepTimer.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -95,6 +97,18 @@ private:
         if (byUser(button))
             polarity.edit(pairFirst() + second, button->isChecked() ? 1 : 0);
     }
+};
+
+// A page with the 500 ms step of the EQ and crossover pages, counting it.
+class SteppedPage : public CPage {
+public:
+    SteppedPage() { startStep(); }
+    int steps = 0;
+
+protected:
+    void timera_run() override { ++steps; }
+    void loadValues() override {}
+    void applyLanguage() override {}
 };
 
 QByteArray polarityFrame(int ch, int v)
@@ -243,6 +257,19 @@ private slots:
         QCOMPARE(dev->getPolarity(4), uint8_t(1));
         QVERIFY(!page->polarity.anyPending());
         QVERIFY(sent(0x52).isEmpty());
+    }
+
+    // The step repeats every 500 ms from its start, on the page's own timer.
+    void stepEvery500ms()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        SteppedPage stepped;
+        QCOMPARE(StepTimer::runningPeriod(&stepped), 500);
+        QVERIFY(QTest::qWaitFor([&] { return stepped.steps >= 1; }, 2500));
+        QVERIFY2(clock.elapsed() >= 450, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(QTest::qWaitFor([&] { return stepped.steps >= 2; }, 2500));
+        QVERIFY2(clock.elapsed() >= 900, qPrintable(QString::number(clock.elapsed())));
     }
 
     void pairCaptionsAndBridgedPair()
