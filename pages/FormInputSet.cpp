@@ -7,7 +7,7 @@
 #include <QCloseEvent>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcInputPage, "dovan.pages.input")
+Q_LOGGING_CATEGORY(lcInputPage, "dovan.pages.input", QtWarningMsg)
 
 namespace {
 constexpr int kSweepStepMs = 20;

@@ -1,3 +1,3 @@
 #include "LoadLog.h"
 
-Q_LOGGING_CATEGORY(lcLoad, "dovan.load")
+Q_LOGGING_CATEGORY(lcLoad, "dovan.load", QtWarningMsg)

@@ -32,7 +32,7 @@
 #include <QTimer>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcShell, "dovan.shell")
+Q_LOGGING_CATEGORY(lcShell, "dovan.shell", QtWarningMsg)
 
 namespace {
 constexpr int kTickMs = 100;

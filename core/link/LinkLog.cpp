@@ -1,8 +1,8 @@
 #include "LinkLog.h"
 
-Q_LOGGING_CATEGORY(lcUsb, "dovan.usb")
-Q_LOGGING_CATEGORY(lcNet, "dovan.net")
-Q_LOGGING_CATEGORY(lcProtocol, "dovan.protocol")
+Q_LOGGING_CATEGORY(lcUsb, "dovan.usb", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcNet, "dovan.net", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcProtocol, "dovan.protocol", QtWarningMsg)
 
 QString hexBytes(const uint8_t* bytes, int count)
 {

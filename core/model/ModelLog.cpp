@@ -1,3 +1,3 @@
 #include "ModelLog.h"
 
-Q_LOGGING_CATEGORY(lcModel, "dovan.model")
+Q_LOGGING_CATEGORY(lcModel, "dovan.model", QtWarningMsg)

@@ -17,7 +17,7 @@
 #include <system_error>
 
 namespace {
-Q_LOGGING_CATEGORY(lcSweep, "dovan.sweep")
+Q_LOGGING_CATEGORY(lcSweep, "dovan.sweep", QtWarningMsg)
 
 // Any public address will do: its route picks the adapter, nothing is
 // ever sent to it.

@@ -18,7 +18,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpressionValidator>
 
-Q_LOGGING_CATEGORY(lcConnect, "dovan.connect")
+Q_LOGGING_CATEGORY(lcConnect, "dovan.connect", QtWarningMsg)
 
 namespace {
 constexpr uint8_t kUsb = 1;

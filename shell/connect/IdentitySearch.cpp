@@ -10,7 +10,7 @@
 #include <QLoggingCategory>
 #include <QtEndian>
 
-Q_LOGGING_CATEGORY(lcSearch, "dovan.search")
+Q_LOGGING_CATEGORY(lcSearch, "dovan.search", QtWarningMsg)
 
 IdentitySearch::IdentitySearch(net_if* n, QObject* parent)
     : QObject(parent), net(n)

@@ -15,7 +15,7 @@
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 
-Q_LOGGING_CATEGORY(lcPresets, "dovan.presets")
+Q_LOGGING_CATEGORY(lcPresets, "dovan.presets", QtWarningMsg)
 
 namespace {
 constexpr int kPresets = 30;

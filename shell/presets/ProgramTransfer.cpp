@@ -8,7 +8,7 @@
 
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcTransfer, "dovan.programfile")
+Q_LOGGING_CATEGORY(lcTransfer, "dovan.programfile", QtWarningMsg)
 
 namespace {
 constexpr int kReadPollMs = 400;

@@ -1,22 +1,15 @@
 // The images the windows name against the images the generator put into the
 // resource tree. A name that is not in the tree leaves its widget without a
-// look and Qt says nothing about it, so the forms and the window code are
-// read here as text and every name checked.
+// look, and Qt at most prints a line on the terminal when a window is built,
+// so the forms and the window code are read here as text and every name
+// checked.
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
-#include <QSet>
 #include <QtTest>
 
 namespace {
-
-// The graph forms keep two backgrounds on widgets that the graph hides or
-// lays beneath its curves; the tree does not hold them.
-const QSet<QString> absentByDesign = {
-    QStringLiteral(":/buttons/images/but/backbmp1_95.png"),
-    QStringLiteral(":/k1/K1/tt.png"),
-};
 
 // Forms and the code of the windows, where style sheets are written.
 QStringList windowSources()
@@ -66,10 +59,8 @@ void TestResourceImages::namedImageIsInTree_data()
     QTest::addColumn<QString>("image");
     const QString root = QStringLiteral(DOVAN_SOURCE_DIR "/");
     for (const QString &file : windowSources()) {
-        for (const QString &image : namedImages(file)) {
-            if (!absentByDesign.contains(image))
-                QTest::addRow("%s %s", qPrintable(QString(file).remove(root)), qPrintable(image)) << image;
-        }
+        for (const QString &image : namedImages(file))
+            QTest::addRow("%s %s", qPrintable(QString(file).remove(root)), qPrintable(image)) << image;
     }
 }
 
