@@ -4,7 +4,7 @@
 set -e
 PKGS="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
       libhidapi-dev libpcap-dev libbenchmark-dev iproute2 util-linux libcap2-bin
-      xvfb xauth fonts-noto-cjk fonts-liberation"
+      xvfb xauth fonts-noto-cjk fonts-liberation fonts-wqy-microhei"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

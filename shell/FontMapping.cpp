@@ -7,6 +7,10 @@
 void FontMapping::install()
 {
     const QString cjk = QStringLiteral("Noto Sans CJK SC");
+    // Microsoft YaHei's stand-in, a Hei face too: Noto's lines (1.45 em)
+    // run taller than the forms were laid out for and push the last line of
+    // a multi-line label out of it; these (1.17 em) leave it room
+    const QString hei = QStringLiteral("WenQuanYi Micro Hei");
     const QString sans = QStringLiteral("Liberation Sans");
     const QString narrow = QStringLiteral("Liberation Sans Narrow");
     const struct { const char* family; QStringList to; } map[] = {
@@ -16,8 +20,8 @@ void FontMapping::install()
         {"Tahoma", {sans, cjk}},
         {"MS Shell Dlg 2", {sans, cjk}},
         {"SimSun", {cjk}},
-        {"Microsoft YaHei", {cjk}},
-        {"\u5fae\u8f6f\u96c5\u9ed1", {cjk}},          // Microsoft YaHei under its Chinese name
+        {"Microsoft YaHei", {hei, cjk}},
+        {"\u5fae\u8f6f\u96c5\u9ed1", {hei, cjk}},     // Microsoft YaHei under its Chinese name
         {"Aria", {sans, cjk}},                          // a misspelt Arial in some forms
         {"Lucida Sans Unicode", {sans, cjk}},
         {"Liberation Sans", {cjk}},
