@@ -38,6 +38,7 @@ namespace {
 constexpr int kTickMs = 100;
 constexpr int kPollEvery = 10;       // meters on every 11th onTimeOut, which runs twice a tick
 constexpr int kLevelErrorLimit = 3;
+constexpr int kResendPolls = 30;     // each short re-send of the network connect
 constexpr int kHotThermal = 85;
 constexpr uint8_t kTwoChannelType = 0xC2;
 const QSize kFullSize(887, 578);
@@ -464,36 +465,47 @@ void MainWindow::connectUsb()
     waitMs(20);
     waitMs(10);
     dev->setConnectPending(100);
+    g_top->waitReply = 1;
     dev->sendConnect();
     waitMs(300);
+    // An answer later than that still brings the model online: judge by the
+    // request's own outcome, not by the clock.
+    waitForOutcome(g_top->waitReply, 10, [dev] { return dev->isOnline() < 1; });
+    g_top->waitReply = 0;
     finishConnect(progress, 5, 6);
     QApplication::restoreOverrideCursor();
 }
 
-// Sends the device-information request and polls every 10 ms; false when
-// `polls` ran out before the answer.
-bool MainWindow::sendConnectAndWait(int polls)
+// One of the short re-sends: the device-information request, then up to 30
+// polls of 10 ms, whatever becomes of the request meanwhile.
+void MainWindow::resendConnect()
 {
     g_top->waitReply = 1;
     g_top->device->sendConnect();
-    waitForClear(g_top->waitReply, polls, 10);
-    if (!g_top->waitReply)
-        return true;
+    for (int k = 0; k < kResendPolls && g_top->waitReply.isSet(); ++k)
+        waitMs(10);
     g_top->waitReply = 0;
-    return false;
 }
 
 bool MainWindow::askDeviceInfoNetwork()
 {
     IDEVICE* dev = g_top->device;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        sendConnectAndWait(30);
+        resendConnect();
         if (dev->isOnline() >= 1)
             return true;
     }
-    if (!sendConnectAndWait(200))
+    // The last request is judged by its own outcome, however long the link
+    // takes for it behind the re-sends still queued; a late answer to one of
+    // those brings the model online and ends the wait too.
+    g_top->waitReply = 1;
+    dev->sendConnect();
+    waitForOutcome(g_top->waitReply, 10, [dev] { return dev->isOnline() < 1; });
+    const bool online = dev->isOnline() >= 1;
+    if (g_top->waitReply && !online)
         setStatus(7, "Reading parameters timeout", "读取超时");
-    return dev->isOnline() >= 1;
+    g_top->waitReply = 0;
+    return online;
 }
 
 void MainWindow::connectNetwork()

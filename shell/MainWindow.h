@@ -107,7 +107,7 @@ private:
     bool openUsbForConnect();
     std::unique_ptr<ConnectProgress> beginConnect();
     bool showProgress(ConnectProgress& progress);
-    bool sendConnectAndWait(int polls);
+    void resendConnect();
     bool askDeviceInfoNetwork();
     void finishConnect(ConnectProgress& progress, int okType, int failType);
     void openPresets(uint8_t mode);

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTest>
 #include <sys/resource.h>
@@ -219,7 +220,8 @@ private slots:
 
     void silentNetworkAmplifier()
     {
-        // the routine's attempts are bounded by its own polls, not the link's
+        // the short re-sends keep their pacing though each fails sooner; the
+        // last request is waited for until the link has given it up
         auto* net = dynamic_cast<CProtocol*>(g_top->protocol)->getOwnNet();
         const int timeout = net->replyTimeout();
         net->setReplyTimeout(200);
@@ -229,8 +231,15 @@ private slots:
         t.start();
         clickConnect();
         const qint64 took = t.elapsed();
-        // four attempts of 30 polls, then one of 200 polls of 10 ms
-        QVERIFY2(took >= 3200 && took < 8000, qPrintable(QString::number(took)));
+        const qint64 endedAt = AmpEmulator::nowMs();
+        QVERIFY2(took >= 1400 && took < 8000, qPrintable(QString::number(took)));
+        QList<qint64> at;
+        for (const auto& f : harness->emulator().received())
+            at.append(f.atMs);
+        QCOMPARE(at.size(), 5);
+        for (int i = 1; i < 5; ++i)
+            QVERIFY2(at[i] - at[i - 1] >= 290, qPrintable(QString::number(at[i] - at[i - 1])));
+        QVERIFY2(endedAt - at.last() >= 190, qPrintable(QString::number(endedAt - at.last())));
         QCOMPARE(w->currentStatusType(), 9);
         QCOMPARE(status(), QStringLiteral("Disconnected"));
         QCOMPARE(g_top->device->isOnline(), uint8_t(0));
@@ -238,6 +247,42 @@ private slots:
         net->setReplyTimeout(timeout);
         QCOMPARE(harness->count(kDeviceInfo), 5);
         QCOMPARE(harness->commands().size(), 5);
+    }
+
+    // An answer that comes later than the routine's fixed waits still
+    // connects, instead of "Disconnected" followed by a model that is online.
+    void lateAnswerConnects_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("okType");
+        QTest::newRow("usb, after 300 ms") << "usb" << 700 << 5;
+        QTest::newRow("network, after the last request's 2 s") << "net" << 3600 << 8;
+    }
+
+    void lateAnswerConnects()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, delayMs);
+        QFETCH(int, okType);
+        auto* net = dynamic_cast<CProtocol*>(g_top->protocol)->getOwnNet();
+        const int timeout = net->replyTimeout();
+        net->setReplyTimeout(delayMs + 1000);
+        auto restore = qScopeGuard([&] { net->setReplyTimeout(timeout); });
+        FaultSettings late;
+        late.delayMs = delayMs;
+        harness->emulator().setFaultSettings(late);
+        harness->emulator().setFault(Fault::Delay);
+        harness->emulator().setFaultCount(1);   // the first device information only
+        link == "usb" ? harness->useUsb() : harness->useNetwork();
+        clickConnect();
+        QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+        QCOMPARE(w->currentStatusType(), okType);
+        QCOMPARE(status(), QStringLiteral("Connected"));
+        QVERIFY(child<QPushButton>("pushButton")->styleSheet().contains(link == "usb" ? "usb2.png" : "net2.png"));
+        QVERIFY(harness->waitIdle());
+        QCOMPARE(harness->payloads(0xE7).size(), 4);   // the full read ran
+        QCOMPARE(int(g_top->waitReply), 0);
     }
 
     void missingUsbDevice()
