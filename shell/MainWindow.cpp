@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QLoggingCategory>
 
@@ -170,6 +171,7 @@ void MainWindow::onTimeOut()
     updateOutputModeLayout(dev->getOutputMode(0), dev->getOutputMode(2));
     sendPendingGains();
     sendPendingMutes();
+    followLinkState();
     if (++meterTick <= kPollEvery)
         return;
     meterTick = 0;
@@ -225,8 +227,24 @@ void MainWindow::showTempLamps()
 
 void MainWindow::checkLinkLoss()
 {
-    if (g_top->levelErrors <= kLevelErrorLimit)
-        return;
+    if (g_top->levelErrors > kLevelErrorLimit)
+        linkLost();
+}
+
+// The model can go offline without the window asking for it: a failed read
+// of program information or blocks (a preset name, a program file, a cable
+// pulled meanwhile). The icon follows, and the user hears of it once, as
+// after failed level reads. The connect routine sets the icon itself.
+void MainWindow::followLinkState()
+{
+    if (!connecting && iconOnline && g_top->device->isOnline() < 1)
+        linkLost();
+}
+
+// The icon goes offline before the box shows: the ticks that run while it
+// is open find nothing more to tell.
+void MainWindow::linkLost()
+{
     IDEVICE* dev = g_top->device;
     dev->setOnline(0);
     g_top->levelErrors = 0;
@@ -344,6 +362,7 @@ void MainWindow::updateLinkIcon(bool online)
                             : (online ? "background-image: url(:/btn/Image/net2.png);"
                                       : "background-image: url(:/btn/Image/net1.png);");
     pushButton->setStyleSheet(QString::fromLatin1(sheet));
+    iconOnline = online;
 }
 
 // ---- strips ----
@@ -448,6 +467,7 @@ void MainWindow::connectUsb()
     const std::unique_ptr<ConnectProgress> started = beginConnect();
     if (!started)
         return;
+    const QScopedValueRollback<bool> running(connecting, true);
     ConnectProgress& progress = *started;
     IDEVICE* dev = g_top->device;
     if (dev->isOnline() < 1 && !openUsbForConnect())
@@ -513,6 +533,7 @@ void MainWindow::connectNetwork()
     const std::unique_ptr<ConnectProgress> started = beginConnect();
     if (!started)
         return;
+    const QScopedValueRollback<bool> running(connecting, true);
     ConnectProgress& progress = *started;
     IDEVICE* dev = g_top->device;
     if (dev->isOnline() < 1)
@@ -562,6 +583,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (dev->isOnline() >= 1) {
         dev->sendDisconnect();
         waitMs(50);
+        updateLinkIcon(false);   // asked for: no lost-link message
         dev->setOnline(0);
         waitMs(200);
         // the last window closing normally ends the loop first

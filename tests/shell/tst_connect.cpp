@@ -6,6 +6,8 @@
 #include "AmpState.h"
 #include "CTOPRZM7.h"
 #include "Edition.h"
+#include "FormConnectmode.h"
+#include "FormProg.h"
 #include "HidStub.h"
 #include "IDEVICE.h"
 #include "MainWindow.h"
@@ -394,6 +396,88 @@ private slots:
         net->setReplyTimeout(timeout);
     }
 
+    // The icon follows the model wherever it goes offline unasked, with one
+    // lost-link message; a disconnect the user asked for shows none.
+    void lostLinkFollowsTheModel_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("program-file read fails") << "file" << "net" << 1;
+        QTest::newRow("USB pulled while the preset names are read") << "pullDuring" << "usb" << 1;
+        QTest::newRow("USB pulled after the connect") << "pullAfter" << "usb" << 1;
+        QTest::newRow("connect button") << "button" << "net" << 0;
+        QTest::newRow("link mode switched") << "mode" << "net" << 0;
+    }
+
+    void lostLinkFollowsTheModel()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, link);
+        QFETCH(int, boxes);
+        auto* net = dynamic_cast<CProtocol*>(g_top->protocol)->getOwnNet();
+        const int timeout = net->replyTimeout();
+        auto restore = qScopeGuard([&] {
+            net->setReplyTimeout(timeout);
+            harness->restoreBehaviour();
+        });
+        MessageBoxCloser closer(50);
+        QString icon = link == "usb" ? "usb1.png" : "net1.png";
+        if (how == "pullDuring") {
+            // pulled once the first preset name is asked, after the full read
+            QTimer watch;
+            connect(&watch, &QTimer::timeout, [&] {
+                if (harness->payloads(kProgInfo).contains(QByteArray::fromHex("01"))) {
+                    HidStub::unplug();
+                    watch.stop();
+                }
+            });
+            watch.start(1);
+            harness->useUsb();
+            clickConnect();
+            QVERIFY(!watch.isActive());
+            QCOMPARE(closer.shown, 0);   // not while the routine runs
+        } else {
+            connectOver(link);
+            QCOMPARE(closer.shown, 0);
+        }
+        SilentAfterBlocks silentBlocks(harness->amplifier(), 0);
+        if (how == "file") {
+            net->setReplyTimeout(100);
+            harness->emulator().setBehaviour(&silentBlocks);
+            bool done = false, ok = true;
+            w->presets()->buildProgramFile(1, [&](bool result, const QByteArray&) {
+                done = true;
+                ok = result;
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+            QVERIFY(!ok);
+        } else if (how == "pullAfter") {
+            HidStub::unplug();
+        } else if (how == "button") {
+            clickConnect();
+        } else if (how == "mode") {
+            auto* dialog = qobject_cast<FormConnectmode*>(ShellHarness::topLevel(QStringLiteral("FormConnectmode")));
+            QVERIFY(dialog);
+            dialog->rabtnusb->click();
+            icon = "usb1.png";
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(closer.shown == boxes, 20000);
+        QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+        QTRY_VERIFY(child<QPushButton>("pushButton")->styleSheet().contains(icon));
+        if (boxes) {
+            QCOMPARE(closer.title, QStringLiteral("Error!"));
+            QCOMPARE(closer.text, QStringLiteral("Device Disconnet,Please Reconnect !"));
+            QTRY_COMPARE(w->currentStatusType(), 1);
+            QCOMPARE(status(), QStringLiteral("Disconnected"));
+        } else {
+            QTRY_COMPARE(w->currentStatusType(), 4);
+        }
+        QTest::qWait(1500);   // and no second box
+        QCOMPARE(closer.shown, boxes);
+        QVERIFY(harness->waitIdle());
+    }
+
     void failedBlockReadEndsTheFullRead()
     {
         auto* net = dynamic_cast<CProtocol*>(g_top->protocol)->getOwnNet();
@@ -448,8 +532,11 @@ private slots:
     {
         connectOver(QStringLiteral("usb"));
         QVERIFY(g_top->usb->isOpen());
+        MessageBoxCloser closer;
         w->close();
         QVERIFY(!w->isVisible());
+        QTest::qWait(300);
+        QCOMPARE(closer.shown, 0);   // closing is no lost link
         QCOMPARE(g_top->device->isOnline(), uint8_t(0));
         QVERIFY(harness->count(kDisconnect) >= 1);
         QVERIFY(!g_top->usb->isOpen());
