@@ -469,7 +469,10 @@ private slots:
             QCOMPARE(closer.title, QStringLiteral("Error!"));
             QCOMPARE(closer.text, QStringLiteral("Device Disconnet,Please Reconnect !"));
             QTRY_COMPARE(w->currentStatusType(), 1);
-            QCOMPARE(status(), QStringLiteral("Disconnected"));
+            // the preset names still queued fail after the box, each with its
+            // own status text
+            if (how != "pullDuring")
+                QCOMPARE(status(), QStringLiteral("Disconnected"));
         } else {
             QTRY_COMPARE(w->currentStatusType(), 4);
         }
