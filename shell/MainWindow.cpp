@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QLoggingCategory>
 
@@ -38,6 +39,7 @@ namespace {
 constexpr int kTickMs = 100;
 constexpr int kPollEvery = 10;       // meters on every 11th onTimeOut, which runs twice a tick
 constexpr int kLevelErrorLimit = 3;
+constexpr int kResendPolls = 30;     // each short re-send of the network connect
 constexpr int kHotThermal = 85;
 constexpr uint8_t kTwoChannelType = 0xC2;
 const QSize kFullSize(887, 578);
@@ -169,6 +171,7 @@ void MainWindow::onTimeOut()
     updateOutputModeLayout(dev->getOutputMode(0), dev->getOutputMode(2));
     sendPendingGains();
     sendPendingMutes();
+    followLinkState();
     if (++meterTick <= kPollEvery)
         return;
     meterTick = 0;
@@ -224,8 +227,24 @@ void MainWindow::showTempLamps()
 
 void MainWindow::checkLinkLoss()
 {
-    if (g_top->levelErrors <= kLevelErrorLimit)
-        return;
+    if (g_top->levelErrors > kLevelErrorLimit)
+        linkLost();
+}
+
+// The model can go offline without the window asking for it: a failed read
+// of program information or blocks (a preset name, a program file, a cable
+// pulled meanwhile). The icon follows, and the user hears of it once, as
+// after failed level reads. The connect routine sets the icon itself.
+void MainWindow::followLinkState()
+{
+    if (!connecting && iconOnline && g_top->device->isOnline() < 1)
+        linkLost();
+}
+
+// The icon goes offline before the box shows: the ticks that run while it
+// is open find nothing more to tell.
+void MainWindow::linkLost()
+{
     IDEVICE* dev = g_top->device;
     dev->setOnline(0);
     g_top->levelErrors = 0;
@@ -343,6 +362,7 @@ void MainWindow::updateLinkIcon(bool online)
                             : (online ? "background-image: url(:/btn/Image/net2.png);"
                                       : "background-image: url(:/btn/Image/net1.png);");
     pushButton->setStyleSheet(QString::fromLatin1(sheet));
+    iconOnline = online;
 }
 
 // ---- strips ----
@@ -447,6 +467,7 @@ void MainWindow::connectUsb()
     const std::unique_ptr<ConnectProgress> started = beginConnect();
     if (!started)
         return;
+    const QScopedValueRollback<bool> running(connecting, true);
     ConnectProgress& progress = *started;
     IDEVICE* dev = g_top->device;
     if (dev->isOnline() < 1 && !openUsbForConnect())
@@ -464,36 +485,47 @@ void MainWindow::connectUsb()
     waitMs(20);
     waitMs(10);
     dev->setConnectPending(100);
+    g_top->waitReply = 1;
     dev->sendConnect();
     waitMs(300);
+    // An answer later than that still brings the model online: judge by the
+    // request's own outcome, not by the clock.
+    waitForOutcome(g_top->waitReply, 10, [dev] { return dev->isOnline() < 1; });
+    g_top->waitReply = 0;
     finishConnect(progress, 5, 6);
     QApplication::restoreOverrideCursor();
 }
 
-// Sends the device-information request and polls every 10 ms; false when
-// `polls` ran out before the answer.
-bool MainWindow::sendConnectAndWait(int polls)
+// One of the short re-sends: the device-information request, then up to 30
+// polls of 10 ms, whatever becomes of the request meanwhile.
+void MainWindow::resendConnect()
 {
     g_top->waitReply = 1;
     g_top->device->sendConnect();
-    waitForClear(g_top->waitReply, polls, 10);
-    if (!g_top->waitReply)
-        return true;
+    for (int k = 0; k < kResendPolls && g_top->waitReply.isSet(); ++k)
+        waitMs(10);
     g_top->waitReply = 0;
-    return false;
 }
 
 bool MainWindow::askDeviceInfoNetwork()
 {
     IDEVICE* dev = g_top->device;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        sendConnectAndWait(30);
+        resendConnect();
         if (dev->isOnline() >= 1)
             return true;
     }
-    if (!sendConnectAndWait(200))
+    // The last request is judged by its own outcome, however long the link
+    // takes for it behind the re-sends still queued; a late answer to one of
+    // those brings the model online and ends the wait too.
+    g_top->waitReply = 1;
+    dev->sendConnect();
+    waitForOutcome(g_top->waitReply, 10, [dev] { return dev->isOnline() < 1; });
+    const bool online = dev->isOnline() >= 1;
+    if (g_top->waitReply && !online)
         setStatus(7, "Reading parameters timeout", "读取超时");
-    return dev->isOnline() >= 1;
+    g_top->waitReply = 0;
+    return online;
 }
 
 void MainWindow::connectNetwork()
@@ -501,6 +533,7 @@ void MainWindow::connectNetwork()
     const std::unique_ptr<ConnectProgress> started = beginConnect();
     if (!started)
         return;
+    const QScopedValueRollback<bool> running(connecting, true);
     ConnectProgress& progress = *started;
     IDEVICE* dev = g_top->device;
     if (dev->isOnline() < 1)
@@ -550,6 +583,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (dev->isOnline() >= 1) {
         dev->sendDisconnect();
         waitMs(50);
+        updateLinkIcon(false);   // asked for: no lost-link message
         dev->setOnline(0);
         waitMs(200);
         // the last window closing normally ends the loop first

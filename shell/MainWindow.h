@@ -99,6 +99,8 @@ private:
     void pollMeters();
     void showTempLamps();
     void checkLinkLoss();
+    void followLinkState();
+    void linkLost();
     void showLevels(const LevelRecord& levels);
     void showProgramName();
     void panelLockResult(bool ok);
@@ -107,7 +109,7 @@ private:
     bool openUsbForConnect();
     std::unique_ptr<ConnectProgress> beginConnect();
     bool showProgress(ConnectProgress& progress);
-    bool sendConnectAndWait(int polls);
+    void resendConnect();
     bool askDeviceInfoNetwork();
     void finishConnect(ConnectProgress& progress, int okType, int failType);
     void openPresets(uint8_t mode);
@@ -154,6 +156,8 @@ private:
     uint8_t levelShown[8] = {};
     uint8_t panelLock = 0;
     int statusType = 0;
+    bool iconOnline = false;   // what the link icon shows
+    bool connecting = false;   // a connect routine runs and sets the icon itself
     CDisplayLink link{this};
 
     PageOpener* pageOpener = nullptr;

@@ -86,34 +86,35 @@ int CProtocol::queued()
     return int(queue.size());
 }
 
-void CProtocol::send(packet_t* pkt)
+bool CProtocol::send(packet_t* pkt)
 {
     if (!pkt)
-        return;
+        return false;
     // A payload beyond the frame buffer is refused like a full queue.
     if (pkt->len > WireFrame::maxPayload) {
         qCWarning(lcProtocol) << "refused command" << Qt::hex << pkt->cmd << "with payload" << Qt::dec << pkt->len;
         delete pkt;
-        return;
+        return false;
     }
     bool needStart = false;
     {
         std::lock_guard<std::mutex> hold(queueLock);
         if (int(queue.size()) >= queueLimit) {
             delete pkt;
-            return;
+            return false;
         }
         queue.push_back(pkt);
         needStart = !active;
         active = true;
     }
     if (!needStart)
-        return;
+        return true;
     // A run that has just found the queue empty may still be winding down;
     // start() would then do nothing and strand the record.
     std::lock_guard<std::mutex> hold(startLock);
     wait();
     start();
+    return true;
 }
 
 packet_t* CProtocol::takeNext()

@@ -32,7 +32,7 @@ public:
     void setMode(uint8_t mode) override;
     uint8_t getMode() override;
     void reopen(bool really) override;
-    void send(packet_t* pkt) override;
+    bool send(packet_t* pkt) override;
 
     // The current network transport (the own one until setNet).
     net_if* getNet();

@@ -23,7 +23,9 @@ public:
     virtual void setMode(uint8_t mode) = 0;   // 1 USB, 0 network
     virtual uint8_t getMode() = 0;
     virtual void reopen(bool really) = 0;
-    virtual void send(packet_t* pkt) = 0;     // takes ownership
+    // Takes ownership; false when the record was refused (and freed unsent):
+    // no listener will hear of it.
+    virtual bool send(packet_t* pkt) = 0;
 protected:
     ~IPROTOCOL() = default;
 };

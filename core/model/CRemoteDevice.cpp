@@ -12,9 +12,9 @@
 #include <cstring>
 
 namespace {
-// Stale entries can only be left by records the protocol refused (and
-// freed unseen); their addresses are normally handed out again at once and
-// overwrite them. This bounds the table should that ever not happen.
+// Entries are taken by the reply handler or dropped when the protocol
+// refuses the record; only records freed without a listener (the protocol's
+// destructor) could leave any behind. This bounds the table should they.
 constexpr size_t pendingLimit = 1024;
 
 constexpr int progNumbers = 31;   // 0 current, 1-30 presets
@@ -34,6 +34,19 @@ bool complete(const packet_t& p, int need = 0)
     return p.state == 14 && p.rcmd == p.cmd && p.rlen >= need;
 }
 bool answered(const packet_t& p, int need = 0) { return complete(p, need) && p.error == 0; }
+
+// The commands whose successful reply ends a window's wait on waitReply,
+// and those that end it on progWriting.
+bool settlesWaitReply(uint8_t cmd)
+{
+    switch (cmd) {
+    case 0x02: case 0x62: case 0x66: case 0x71: case 0x72: case 0xA2: case 0xA3:
+        return true;
+    default:
+        return cmd >= 0xE0 && cmd <= 0xE7;
+    }
+}
+bool settlesProgWriting(uint8_t cmd) { return cmd >= 0xD0 && cmd <= 0xD7; }
 }
 
 CRemoteDevice::CRemoteDevice()
@@ -63,10 +76,13 @@ void CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len)
 
 void CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len, uint8_t addr)
 {
-    if (!c.anyState && !local->isOnline())
+    const WaitTokens t = currentTokens();
+    // A request that never goes out ends the wait it belongs to at once.
+    if ((!c.anyState && !local->isOnline()) || !protocol || len < 0 || len > maxPayload
+        || (len > 0 && !payload)) {
+        failWaits(c.code, t);
         return;
-    if (!protocol || len < 0 || len > maxPayload || (len > 0 && !payload))
-        return;
+    }
     packet_t* pkt = new packet_t();
     pkt->cmd = c.code;
     pkt->addr = addr;
@@ -83,15 +99,42 @@ void CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len, uin
         std::lock_guard<std::mutex> l(pendingLock);
         if (pending.size() >= pendingLimit)
             pending.clear();
-        WaitTokens t;
-        if (flags) {
-            t.waitReply = flags->waitReply.token();
-            t.progWriting = flags->progWriting.token();
-        }
         pending[pkt] = t;
     }
-    protocol->send(pkt);
+    if (!protocol->send(pkt)) {
+        // freed unsent; its address is only a key here, and only this
+        // (GUI) thread queues
+        {
+            std::lock_guard<std::mutex> l(pendingLock);
+            pending.erase(pkt);
+        }
+        failWaits(c.code, t);
+        // the lock's outcome is told by its refresh alone, as for a failed
+        // exchange
+        if (c.code == 0x10)
+            local->broadcastRefresh(cmd_panel_lock, 0, 0);
+    }
     local->setRequestPending(100);
+}
+
+CRemoteDevice::WaitTokens CRemoteDevice::currentTokens() const
+{
+    WaitTokens t;
+    if (flags) {
+        t.waitReply = flags->waitReply.token();
+        t.progWriting = flags->progWriting.token();
+    }
+    return t;
+}
+
+void CRemoteDevice::failWaits(uint8_t cmd, const WaitTokens& t)
+{
+    if (!flags)
+        return;
+    if (settlesWaitReply(cmd))
+        flags->waitReply.failFor(t.waitReply);
+    if (settlesProgWriting(cmd))
+        flags->progWriting.failFor(t.progWriting);
 }
 
 CRemoteDevice::WaitTokens CRemoteDevice::takeTokens(const packet_t* pkt)
@@ -342,6 +385,9 @@ void CRemoteDevice::onPacket(packet_t* pkt)
             onProgBlock(p, zh, t);
         break;   // every other reply changes nothing more
     }
+    // The handler cleared the wait of a reply it took; any other outcome is
+    // this request's last word, and the window need not wait on.
+    failWaits(p.cmd, t);
 }
 
 void CRemoteDevice::onProgWritten(const packet_t& p, const WaitTokens& t)

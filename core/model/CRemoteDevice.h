@@ -241,6 +241,10 @@ private:
     void queue(const Command& c, const uint8_t* payload, int len, uint8_t addr);
     void queue(const Command& c, const uint8_t* payload, int len);
     WaitTokens takeTokens(const packet_t* pkt);
+    WaitTokens currentTokens() const;
+    // Marks the waits `cmd` would have ended as failed (a no-op for a wait
+    // that was cleared or replaced meanwhile).
+    void failWaits(uint8_t cmd, const WaitTokens& t);
     void status(bool zh, const char* english, const char* chinese);
     void clearWait(uint32_t token);
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "CHubFlags.h"
 #include <cstdint>
+#include <limits>
 #include <thread>
 
 class IDEVICE;
@@ -42,13 +43,14 @@ extern CTOPRZM7* g_top;
 void waitMs(unsigned ms);
 
 // Waits while a request's reply still owes `flag` its clear: at most
-// `polls` steps of `pollMs` (0: a bare yield), and no further once `goOn()`
-// is false; `afterStep(k)` runs after step k. Returns the steps taken.
+// `polls` steps of `pollMs` (0: a bare yield), not past the request's known
+// failure, and no further once `goOn()` is false; `afterStep(k)` runs after
+// step k. Returns the steps taken.
 template <class GoOn, class AfterStep>
 int waitForClear(const WaitFlag& flag, int polls, unsigned pollMs, GoOn goOn, AfterStep afterStep)
 {
     int k = 0;
-    for (; flag.isSet() && k < polls && goOn(); ++k) {
+    for (; !flag.settled() && k < polls && goOn(); ++k) {
         if (pollMs)
             waitMs(pollMs);
         else
@@ -61,4 +63,17 @@ int waitForClear(const WaitFlag& flag, int polls, unsigned pollMs, GoOn goOn, Af
 inline int waitForClear(const WaitFlag& flag, int polls, unsigned pollMs)
 {
     return waitForClear(flag, polls, pollMs, [] { return true; }, [](int) {});
+}
+
+// Waits for the request's own outcome, however long the link needs for its
+// attempts: until it is answered or has failed, or `goOn()` turns false.
+template <class GoOn>
+int waitForOutcome(const WaitFlag& flag, unsigned pollMs, GoOn goOn)
+{
+    return waitForClear(flag, std::numeric_limits<int>::max(), pollMs, goOn, [](int) {});
+}
+
+inline int waitForOutcome(const WaitFlag& flag, unsigned pollMs)
+{
+    return waitForOutcome(flag, pollMs, [] { return true; });
 }

@@ -300,9 +300,11 @@ void FormConnectmode::configBusy(bool busy)
         w->setEnabled(!busy);
 }
 
+// Waits for the request's own outcome: answered, or failed after its last
+// attempt, however long the link needs for its attempts.
 bool FormConnectmode::waitForReply(const char* what)
 {
-    const int polls = waitForClear(g_top->waitReply, configPolls, configPollMs);
+    const int polls = waitForOutcome(g_top->waitReply, configPollMs);
     qCDebug(lcConnect) << what << polls;
     return !g_top->waitReply;
 }

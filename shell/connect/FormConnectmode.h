@@ -25,7 +25,6 @@ public:
     static constexpr uint16_t amplifierPort = IdentitySearch::amplifierPort;
     static constexpr int maxRows = 255;
     static constexpr int renameWaitMs = 200;
-    static constexpr int configPolls = 200;
     static constexpr int configPollMs = 10;
 
     FormConnectmode();

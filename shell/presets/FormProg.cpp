@@ -15,13 +15,14 @@
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 
+#include <limits>
+
 Q_LOGGING_CATEGORY(lcPresets, "dovan.presets", QtWarningMsg)
 
 namespace {
 constexpr int kPresets = 30;
 constexpr int kNameBytes = 20;
 constexpr int kPollMs = 10;
-constexpr int kDialogPolls = 200;
 constexpr int kRecallPolls = 1800;
 constexpr int kRecallRisingPolls = 800;
 constexpr unsigned kStoreSettleMs = 600;
@@ -120,7 +121,8 @@ void FormProg::on_btn_OK_clicked()
 }
 
 // Polls waitReply every 10 ms until the reply cleared it, at most `polls`
-// times, and not past a lost link. Leaves it clear; true when answered.
+// times, and not past the request's failure or a lost link. Leaves it
+// clear; true when answered.
 bool FormProg::awaitReply(int polls, const std::function<void(int)>& eachPoll)
 {
     waitForClear(
@@ -132,6 +134,13 @@ bool FormProg::awaitReply(int polls, const std::function<void(int)>& eachPoll)
     const bool answered = !g_top->waitReply;
     g_top->waitReply = 0;
     return answered;
+}
+
+// The store and the delete judge only by their request's own outcome, which
+// can take both attempts of the link's time-out.
+bool FormProg::awaitOutcome()
+{
+    return awaitReply(std::numeric_limits<int>::max());
 }
 
 void FormProg::recall()
@@ -195,7 +204,7 @@ void FormProg::store()
     // back, shows whether the amplifier now holds it under that name.
     g_top->waitReply = 1;
     device()->readProgInfo(n);
-    const bool answered = awaitReply(kDialogPolls);
+    const bool answered = awaitOutcome();
     const char* held = device()->getProgName(n);
     if (answered && device()->getProgUsed(n) == 1 && held && QByteArray(held, kNameBytes) == name)
         message("Save", "保存", "Save Success", "保存成功");
@@ -215,7 +224,7 @@ void FormProg::on_btn_Delatesingle_clicked()
     QScopedValueRollback<bool> running(working, true);
     g_top->waitReply = 1;
     device()->deleteProg(n);
-    if (!awaitReply(kDialogPolls)) {
+    if (!awaitOutcome()) {
         message("warning", "提示", "Delete Failed", "删除失败");
         return;
     }

@@ -62,6 +62,7 @@ private:
     void store();
     void showRecalled(uint8_t program);
     bool awaitReply(int polls, const std::function<void(int)>& eachPoll = {});
+    bool awaitOutcome();
     void message(const char* title, const char* titleZh, const char* text, const char* textZh);
     void applyLanguage();
     void refreshPresetRow(int n);

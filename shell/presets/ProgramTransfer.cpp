@@ -116,7 +116,7 @@ void ProgramTransfer::poll()
         beginStep();
         return;
     }
-    if (g_top->device->isOnline() < 1 || ++polls >= kPollLimit) {
+    if (step.flag->failed() || g_top->device->isOnline() < 1 || ++polls >= kPollLimit) {
         qCDebug(lcTransfer) << "request" << current << "of" << steps.size() << "unanswered after" << polls << "polls";
         finish(false);
         return;

@@ -12,8 +12,9 @@ class WaitFlag;
 // Moves one preset between the amplifier and a 665-byte image, one request
 // at a time, driven by a timer so the windows stay live: each step sets its
 // busy flag, sends, and looks at the flag again every poll until the reply
-// handler cleared it. The first request that goes unanswered (its polls run
-// out, or the link went offline) ends the transfer as failed.
+// handler cleared it. The first request that goes unanswered (it failed
+// after its last attempt, its polls run out, or the link went offline) ends
+// the transfer as failed.
 class ProgramTransfer : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(ProgramTransfer)

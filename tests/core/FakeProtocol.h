@@ -19,7 +19,15 @@ public:
     void setMode(uint8_t m) override { mode = m; }
     uint8_t getMode() override { return mode; }
     void reopen(bool) override {}
-    void send(packet_t* pkt) override { sent.emplace_back(pkt); }
+    bool send(packet_t* pkt) override
+    {
+        if (refuse) {
+            delete pkt;
+            return false;
+        }
+        sent.emplace_back(pkt);
+        return true;
+    }
 
     int count() const { return int(sent.size()); }
     const packet_t& at(int i) const { return *sent.at(size_t(i)); }
@@ -52,4 +60,5 @@ public:
     std::vector<std::unique_ptr<packet_t>> sent;
     IProtocolEvent* listener = nullptr;
     uint8_t mode = 1;
+    bool refuse = false;   // refuse every record, as a full queue does
 };

@@ -223,7 +223,7 @@ void tst_protocol::skippedRecordReachesNoListener()
 void tst_protocol::oversizedPayloadRefused()
 {
     packet_t* big = makePacket(0x10, QByteArray(118, '\x01'));
-    proto->send(big);
+    QVERIFY(!proto->send(big));   // the sender learns of the refusal
     const packet_t p = exchange(makePacket(0x10, QByteArray(117, '\x01')));
     QCOMPARE(listener->count(), 1);
     QVERIFY(packetAnswered(p));
@@ -234,17 +234,17 @@ void tst_protocol::oversizedPayloadRefused()
 void tst_protocol::queueLimit()
 {
     listener->hold();
-    proto->send(makePacket(0x50, QByteArray(1, char(0))));
+    QVERIFY(proto->send(makePacket(0x50, QByteArray(1, char(0)))));
     QTRY_COMPARE(listener->count(), 1);       // the thread waits in the listener
     for (int i = 1; i <= CProtocol::queueLimit; ++i)
-        proto->send(makePacket(0x50, QByteArray(1, char(i))));
+        QVERIFY(proto->send(makePacket(0x50, QByteArray(1, char(i)))));
     QCOMPARE(proto->queued(), 43);
-    proto->send(makePacket(0x50, QByteArray(1, char(200))));
+    QVERIFY(!proto->send(makePacket(0x50, QByteArray(1, char(200)))));
     QCOMPARE(proto->queued(), 43);
     listener->allow(1);
     QTRY_COMPARE(listener->count(), 2);
     QCOMPARE(proto->queued(), 42);
-    proto->send(makePacket(0x50, QByteArray(1, char(201))));
+    QVERIFY(proto->send(makePacket(0x50, QByteArray(1, char(201)))));
     QCOMPARE(proto->queued(), 43);
     listener->release();
     QTRY_COMPARE(listener->count(), 45);

@@ -71,11 +71,20 @@ private slots:
     void shortestTakenReplies();
     void lateReplyDoesNotEndLaterWait();
     void replyToUnwaitedRequestKeepsWait();
+    void failedReplySettlesItsWait_data();
+    void failedReplySettlesItsWait();
+    void failureMarksOnlyItsOwnWait();
+    void waitFlagFailureMark();
+    void unsentRequestSettlesItsWait_data();
+    void unsentRequestSettlesItsWait();
+    void refusedLockIsReportedFailed();
     void valuesVisibleWhenFlagClears();
+    void valuesVisibleWhenWaitFails();
     void levelsNeverTorn();
 
 private:
     void request(int cmd);
+    void issue(int cmd);
 
     CRemoteDevice* dev = nullptr;
     FakeProtocol* proto = nullptr;
@@ -645,6 +654,9 @@ void TestReplies::shortOrForeignReplies()
         QCOMPARE(dev->getLevels().value[0], uint8_t(0));
     QCOMPARE(int(flags->levelErrors), levels ? 3 : 2);
     QCOMPARE(uint8_t(flags->waitReply), uint8_t(1));
+    // the request is over: a window waiting on it need not wait on; a
+    // level or status read never ends a wait
+    QCOMPARE(flags->waitReply.failed(), cmd != 0xA0 && cmd != 0xA1);
     QVERIFY(sink->taken().isEmpty());
     QCOMPARE(disp->codes(), levels ? QList<int>{cmd_read_level} : QList<int>{});
 }
@@ -699,6 +711,186 @@ void TestReplies::replyToUnwaitedRequestKeepsWait()
     QCOMPARE(uint8_t(flags->waitReply), uint8_t(0));
 }
 
+// Sends one request of command `cmd` (a block number for 0xD0-0xD7 and
+// 0xE1-0xE7 comes from the low nibble).
+void TestReplies::issue(int cmd)
+{
+    static const uint8_t bytes[128] = {};
+    switch (cmd) {
+    case 0x02: dev->sendConnect(); break;
+    case 0x03: dev->sendDisconnect(); break;
+    case 0x10: dev->sendPanelLock(bytes); break;
+    case 0x20: dev->sendEqBand(4, 0, BandRecord{}); break;
+    case 0x62: dev->recallProg(3); break;
+    case 0x63: dev->storeProg(3, "Name"); break;
+    case 0x65: dev->sendCmd65(); break;
+    case 0x66: dev->deleteProg(3); break;
+    case 0x71: dev->writeNetConfig(bytes); break;
+    case 0x72: dev->readNetConfig(); break;
+    case 0xA0: dev->readLevels(); break;
+    case 0xA1: dev->readAmpStatus(); break;
+    case 0xA2: dev->readLoadStatus(); break;
+    case 0xA3: dev->readImpedance(5); break;
+    case 0xD0: dev->writeProgName(3, 1, "Name"); break;
+    case 0xE0: dev->readProgInfo(3); break;
+    default:
+        if (cmd > 0xD0 && cmd <= 0xD7)
+            dev->writeProgBlock(uint8_t(cmd - 0xD0), 3, 4, bytes);
+        else if (cmd > 0xE0 && cmd <= 0xE7)
+            dev->readProgBlock(uint8_t(cmd - 0xE0), 3, 4);
+        else
+            QFAIL("no request for this command");
+        break;
+    }
+}
+
+// After its last attempt failed, a request whose reply would have ended a
+// wait marks that wait failed; it stays set for the window to reset. Every
+// other request leaves both waits as they were.
+void TestReplies::failedReplySettlesItsWait_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<bool>("waitFails");
+    QTest::addColumn<bool>("writingFails");
+    for (int cmd : {0x02, 0x62, 0x66, 0x71, 0x72, 0xA2, 0xA3, 0xE0, 0xE1, 0xE4, 0xE7})
+        QTest::newRow(qPrintable(QString::number(cmd, 16))) << cmd << true << false;
+    for (int cmd : {0xD0, 0xD3, 0xD7})
+        QTest::newRow(qPrintable(QString::number(cmd, 16))) << cmd << false << true;
+    for (int cmd : {0x03, 0x10, 0x20, 0x63, 0x65, 0xA0, 0xA1})
+        QTest::newRow(qPrintable(QString::number(cmd, 16) + " (ends no wait)")) << cmd << false << false;
+}
+
+void TestReplies::failedReplySettlesItsWait()
+{
+    QFETCH(int, cmd);
+    QFETCH(bool, waitFails);
+    QFETCH(bool, writingFails);
+    flags->waitReply = 1;
+    flags->progWriting = 1;
+    issue(cmd);
+    QCOMPARE(proto->count(), 1);
+    QVERIFY(!flags->waitReply.settled() && !flags->progWriting.settled());
+    proto->answerLast(QByteArray(), 0, 1);
+    QCOMPARE(flags->waitReply.failed(), waitFails);
+    QCOMPARE(flags->waitReply.settled(), waitFails);
+    QCOMPARE(flags->progWriting.failed(), writingFails);
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(1));
+    QCOMPARE(uint8_t(flags->progWriting), uint8_t(1));
+    // the window's reset starts afresh
+    flags->waitReply = 0;
+    flags->waitReply = 1;
+    QVERIFY(!flags->waitReply.failed());
+}
+
+// A request that failed after its wait was given up cannot fail the next
+// wait; nor can it once that wait was answered.
+void TestReplies::failureMarksOnlyItsOwnWait()
+{
+    flags->waitReply = 1;
+    dev->readProgBlock(1, 0, 4);            // its wait is given up ...
+    flags->waitReply = 1;
+    dev->readProgBlock(1, 0, 5);            // ... and the next request waits
+    proto->answer(0, QByteArray(), 0, 1);
+    QVERIFY(!flags->waitReply.failed());
+    QVERIFY(!flags->waitReply.settled());
+    dev->setOnline(1);                      // the failed read took it offline
+    proto->answer(0, QByteArray(), 0, 1);
+    QVERIFY(flags->waitReply.failed());
+
+    dev->setOnline(1);
+    flags->waitReply = 1;
+    dev->readNetConfig();
+    dev->readNetConfig();                   // a second request under the same wait
+    proto->answer(0, QByteArray::fromHex("C0A80AB4FFFFFF000107C0A80A01000000000000"));
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(0));
+    proto->answer(0, QByteArray(), 0, 1);
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(0));
+    QVERIFY(!flags->waitReply.failed());
+    QVERIFY(flags->waitReply.settled());
+}
+
+void TestReplies::waitFlagFailureMark()
+{
+    WaitFlag f;
+    QVERIFY(f.settled() && !f.failed());
+    QVERIFY(!f.failFor(0));
+    f.set();
+    const uint32_t first = f.token();
+    f.set();
+    const uint32_t second = f.token();
+    QVERIFY(second != first && second != 0);
+    QVERIFY(!f.failFor(first));
+    QVERIFY(!f.failed());
+    QVERIFY(f.failFor(second));
+    QVERIFY(!f.failFor(second));            // once
+    QVERIFY(f.failed() && f.settled() && f.isSet());
+    QCOMPARE(f.token(), second);
+    QVERIFY(f.clearFor(second));            // another request of that wait answered
+    QVERIFY(!f.isSet() && !f.failed());
+    QVERIFY(!f.failFor(second));            // a failure after the clear changes nothing
+    QVERIFY(!f.isSet());
+}
+
+// A request that never goes out (the protocol refused it: queue full; or the
+// model is offline) settles its wait at once instead of leaving it to poll.
+void TestReplies::unsentRequestSettlesItsWait_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<bool>("refused");   // else offline
+    QTest::addColumn<bool>("waitFails");
+    QTest::addColumn<bool>("writingFails");
+    QTest::newRow("information, refused") << 0xE0 << true << true << false;
+    QTest::newRow("device information, refused") << 0x02 << true << true << false;
+    QTest::newRow("delete, refused") << 0x66 << true << true << false;
+    QTest::newRow("block write, refused") << 0xD2 << true << false << true;
+    QTest::newRow("level read, refused") << 0xA0 << true << false << false;
+    QTest::newRow("store, refused") << 0x63 << true << false << false;
+    QTest::newRow("network configuration, offline") << 0x72 << false << true << false;
+    QTest::newRow("header write, offline") << 0xD0 << false << false << true;
+    QTest::newRow("level read, offline") << 0xA0 << false << false << false;
+}
+
+void TestReplies::unsentRequestSettlesItsWait()
+{
+    QFETCH(int, cmd);
+    QFETCH(bool, refused);
+    QFETCH(bool, waitFails);
+    QFETCH(bool, writingFails);
+    proto->refuse = refused;
+    dev->setOnline(refused ? 1 : 0);
+    flags->waitReply = 1;
+    flags->progWriting = 1;
+    issue(cmd);
+    QCOMPARE(proto->count(), 0);
+    QCOMPARE(flags->waitReply.failed(), waitFails);
+    QCOMPARE(flags->progWriting.failed(), writingFails);
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(1));
+    // the next request that is taken is judged on its own
+    proto->refuse = false;
+    dev->setOnline(1);
+    flags->waitReply = 1;
+    dev->readProgInfo(4);
+    QVERIFY(!flags->waitReply.settled());
+    proto->answerLast(infoReply(4, 1, "Four"));
+    QCOMPARE(uint8_t(flags->waitReply), uint8_t(0));
+}
+
+// The lock dialog learns its outcome only from cmd_panel_lock; a record
+// the protocol refused still brings it.
+void TestReplies::refusedLockIsReportedFailed()
+{
+    const uint8_t record[10] = {1, '1', '2', '!', '!', '!', '!', '!', '!', 1};
+    proto->refuse = true;
+    dev->sendPanelLock(record);
+    QCOMPARE(proto->count(), 0);
+    QCOMPARE(disp->taken(), QList<Call>{Call(cmd_panel_lock, 0, 0)});
+    proto->refuse = false;
+    dev->sendPanelLock(record);
+    QVERIFY(disp->taken().isEmpty());   // told when the exchange is over
+    proto->answerLast(QByteArray::fromHex("01"));
+    QCOMPARE(disp->taken(), QList<Call>{Call(cmd_panel_lock, 1, 0)});
+}
+
 void TestReplies::valuesVisibleWhenFlagClears()
 {
     for (int i = 1; i <= 100; ++i) {
@@ -712,6 +904,22 @@ void TestReplies::valuesVisibleWhenFlagClears()
         QCOMPARE(int(dev->getProgBlockByte(4, 3, 62)), i);
         handler.join();
         disp->taken();
+    }
+}
+
+void TestReplies::valuesVisibleWhenWaitFails()
+{
+    for (int i = 1; i <= 100; ++i) {
+        dev->setOnline(1);
+        flags->waitReply = 1;
+        dev->readProgBlock(3, 0, 4);
+        std::thread handler([this] { proto->answer(0, QByteArray(), 0, 1); });
+        while (!flags->waitReply.settled())
+            std::this_thread::yield();
+        // the failed read took the link offline before it settled the wait
+        QCOMPARE(dev->isOnline(), uint8_t(0));
+        QCOMPARE(sink->taken(), QStringList{"Read Information Error"});
+        handler.join();
     }
 }
 

@@ -28,3 +28,10 @@ QWidget* ShellHarness::topLevel(const QString& objectName)
             return top;
     return nullptr;
 }
+
+void ShellHarness::goOffline()
+{
+    if (main)
+        main->updateLinkIcon(false);
+    AmpHarness::goOffline();
+}

@@ -14,6 +14,9 @@ public:
     MainWindow* shownWindow();
     // The top-level window of that object name (a page, a dialog), or null.
     static QWidget* topLevel(const QString& objectName);
+    // Takes the model offline the way the connect button does: the link
+    // icon goes offline with it, so no lost-link message follows.
+    void goOffline();
 
 private:
     MainWindow* main = nullptr;

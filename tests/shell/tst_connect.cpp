@@ -6,6 +6,8 @@
 #include "AmpState.h"
 #include "CTOPRZM7.h"
 #include "Edition.h"
+#include "FormConnectmode.h"
+#include "FormProg.h"
 #include "HidStub.h"
 #include "IDEVICE.h"
 #include "MainWindow.h"
@@ -17,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QTest>
 #include <sys/resource.h>
@@ -219,7 +222,8 @@ private slots:
 
     void silentNetworkAmplifier()
     {
-        // the routine's attempts are bounded by its own polls, not the link's
+        // the short re-sends keep their pacing though each fails sooner; the
+        // last request is waited for until the link has given it up
         auto* net = dynamic_cast<CProtocol*>(g_top->protocol)->getOwnNet();
         const int timeout = net->replyTimeout();
         net->setReplyTimeout(200);
@@ -229,8 +233,15 @@ private slots:
         t.start();
         clickConnect();
         const qint64 took = t.elapsed();
-        // four attempts of 30 polls, then one of 200 polls of 10 ms
-        QVERIFY2(took >= 3200 && took < 8000, qPrintable(QString::number(took)));
+        const qint64 endedAt = AmpEmulator::nowMs();
+        QVERIFY2(took >= 1400 && took < 8000, qPrintable(QString::number(took)));
+        QList<qint64> at;
+        for (const auto& f : harness->emulator().received())
+            at.append(f.atMs);
+        QCOMPARE(at.size(), 5);
+        for (int i = 1; i < 5; ++i)
+            QVERIFY2(at[i] - at[i - 1] >= 290, qPrintable(QString::number(at[i] - at[i - 1])));
+        QVERIFY2(endedAt - at.last() >= 190, qPrintable(QString::number(endedAt - at.last())));
         QCOMPARE(w->currentStatusType(), 9);
         QCOMPARE(status(), QStringLiteral("Disconnected"));
         QCOMPARE(g_top->device->isOnline(), uint8_t(0));
@@ -238,6 +249,42 @@ private slots:
         net->setReplyTimeout(timeout);
         QCOMPARE(harness->count(kDeviceInfo), 5);
         QCOMPARE(harness->commands().size(), 5);
+    }
+
+    // An answer that comes later than the routine's fixed waits still
+    // connects, instead of "Disconnected" followed by a model that is online.
+    void lateAnswerConnects_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("okType");
+        QTest::newRow("usb, after 300 ms") << "usb" << 700 << 5;
+        QTest::newRow("network, after the last request's 2 s") << "net" << 3600 << 8;
+    }
+
+    void lateAnswerConnects()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, delayMs);
+        QFETCH(int, okType);
+        auto* net = dynamic_cast<CProtocol*>(g_top->protocol)->getOwnNet();
+        const int timeout = net->replyTimeout();
+        net->setReplyTimeout(delayMs + 1000);
+        auto restore = qScopeGuard([&] { net->setReplyTimeout(timeout); });
+        FaultSettings late;
+        late.delayMs = delayMs;
+        harness->emulator().setFaultSettings(late);
+        harness->emulator().setFault(Fault::Delay);
+        harness->emulator().setFaultCount(1);   // the first device information only
+        link == "usb" ? harness->useUsb() : harness->useNetwork();
+        clickConnect();
+        QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+        QCOMPARE(w->currentStatusType(), okType);
+        QCOMPARE(status(), QStringLiteral("Connected"));
+        QVERIFY(child<QPushButton>("pushButton")->styleSheet().contains(link == "usb" ? "usb2.png" : "net2.png"));
+        QVERIFY(harness->waitIdle());
+        QCOMPARE(harness->payloads(0xE7).size(), 4);   // the full read ran
+        QCOMPARE(int(g_top->waitReply), 0);
     }
 
     void missingUsbDevice()
@@ -349,6 +396,91 @@ private slots:
         net->setReplyTimeout(timeout);
     }
 
+    // The icon follows the model wherever it goes offline unasked, with one
+    // lost-link message; a disconnect the user asked for shows none.
+    void lostLinkFollowsTheModel_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("program-file read fails") << "file" << "net" << 1;
+        QTest::newRow("USB pulled while the preset names are read") << "pullDuring" << "usb" << 1;
+        QTest::newRow("USB pulled after the connect") << "pullAfter" << "usb" << 1;
+        QTest::newRow("connect button") << "button" << "net" << 0;
+        QTest::newRow("link mode switched") << "mode" << "net" << 0;
+    }
+
+    void lostLinkFollowsTheModel()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, link);
+        QFETCH(int, boxes);
+        auto* net = dynamic_cast<CProtocol*>(g_top->protocol)->getOwnNet();
+        const int timeout = net->replyTimeout();
+        auto restore = qScopeGuard([&] {
+            net->setReplyTimeout(timeout);
+            harness->restoreBehaviour();
+        });
+        MessageBoxCloser closer(50);
+        QString icon = link == "usb" ? "usb1.png" : "net1.png";
+        if (how == "pullDuring") {
+            // pulled once the first preset name is asked, after the full read
+            QTimer watch;
+            connect(&watch, &QTimer::timeout, [&] {
+                if (harness->payloads(kProgInfo).contains(QByteArray::fromHex("01"))) {
+                    HidStub::unplug();
+                    watch.stop();
+                }
+            });
+            watch.start(1);
+            harness->useUsb();
+            clickConnect();
+            QVERIFY(!watch.isActive());
+            QCOMPARE(closer.shown, 0);   // not while the routine runs
+        } else {
+            connectOver(link);
+            QCOMPARE(closer.shown, 0);
+        }
+        SilentAfterBlocks silentBlocks(harness->amplifier(), 0);
+        if (how == "file") {
+            net->setReplyTimeout(100);
+            harness->emulator().setBehaviour(&silentBlocks);
+            bool done = false, ok = true;
+            w->presets()->buildProgramFile(1, [&](bool result, const QByteArray&) {
+                done = true;
+                ok = result;
+            });
+            QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+            QVERIFY(!ok);
+        } else if (how == "pullAfter") {
+            HidStub::unplug();
+        } else if (how == "button") {
+            clickConnect();
+        } else if (how == "mode") {
+            auto* dialog = qobject_cast<FormConnectmode*>(ShellHarness::topLevel(QStringLiteral("FormConnectmode")));
+            QVERIFY(dialog);
+            dialog->rabtnusb->click();
+            icon = "usb1.png";
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(closer.shown == boxes, 20000);
+        QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+        QTRY_VERIFY(child<QPushButton>("pushButton")->styleSheet().contains(icon));
+        if (boxes) {
+            QCOMPARE(closer.title, QStringLiteral("Error!"));
+            QCOMPARE(closer.text, QStringLiteral("Device Disconnet,Please Reconnect !"));
+            QTRY_COMPARE(w->currentStatusType(), 1);
+            // the preset names still queued fail after the box, each with its
+            // own status text
+            if (how != "pullDuring")
+                QCOMPARE(status(), QStringLiteral("Disconnected"));
+        } else {
+            QTRY_COMPARE(w->currentStatusType(), 4);
+        }
+        QTest::qWait(1500);   // and no second box
+        QCOMPARE(closer.shown, boxes);
+        QVERIFY(harness->waitIdle());
+    }
+
     void failedBlockReadEndsTheFullRead()
     {
         auto* net = dynamic_cast<CProtocol*>(g_top->protocol)->getOwnNet();
@@ -403,8 +535,11 @@ private slots:
     {
         connectOver(QStringLiteral("usb"));
         QVERIFY(g_top->usb->isOpen());
+        MessageBoxCloser closer;
         w->close();
         QVERIFY(!w->isVisible());
+        QTest::qWait(300);
+        QCOMPARE(closer.shown, 0);   // closing is no lost link
         QCOMPARE(g_top->device->isOnline(), uint8_t(0));
         QVERIFY(harness->count(kDisconnect) >= 1);
         QVERIFY(!g_top->usb->isOpen());

@@ -127,6 +127,7 @@ void MessageBoxCloser::poll()
     if (!box)
         return;
     ++shown;
+    shownAtMs.append(AmpEmulator::nowMs());
     title = box->windowTitle();
     text = box->text();
     box->accept();

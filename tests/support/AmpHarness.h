@@ -70,6 +70,7 @@ public:
     int shown = 0;
     QString title;
     QString text;
+    QList<qint64> shownAtMs;   // on the emulator's clock, when each box was seen
 private:
     void poll();
 };

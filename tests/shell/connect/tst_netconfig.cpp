@@ -38,6 +38,8 @@ private slots:
     void readFillsTheFields();
     void offlineSendsNothing();
     void silentAmplifier();
+    void judgedAfterTheLastAttempt_data();
+    void judgedAfterTheLastAttempt();
 
 private:
     void fill(const QString& ip, const QString& mask, const QString& remote, const QString& id, bool dhcp);
@@ -247,6 +249,60 @@ void TestNetConfig::silentAmplifier()
     QVERIFY(buttonsEnabled());
     QVERIFY(harness->waitIdle());
     QVERIFY(harness->count(kWrite) >= 1 && harness->count(kRead) >= 1);
+}
+
+// WRITE and READ tell their result only once the link has finished trying:
+// an amplifier that misses the first attempt and answers the second is a
+// success, one that misses both a failure. Each attempt (its wait plus the
+// read time-out) lasts longer than a fixed two-second wait would.
+void TestNetConfig::judgedAfterTheLastAttempt_data()
+{
+    QTest::addColumn<bool>("write");
+    QTest::addColumn<int>("misses");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("write, first attempt missed") << true << 1 << "Write Succeed";
+    QTest::newRow("write, both missed") << true << 2 << "Write Failed";
+    QTest::newRow("read, first attempt missed") << false << 1 << "Read Succeed";
+    QTest::newRow("read, both missed") << false << 2 << "Read Failed";
+}
+
+void TestNetConfig::judgedAfterTheLastAttempt()
+{
+    QFETCH(bool, write);
+    QFETCH(int, misses);
+    QFETCH(QString, result);
+    const QByteArray stored = QByteArray::fromHex("C0A80AB4FFFFFF00012CC0A80A01EEEEEEEEEEEE");
+    const QByteArray written = QByteArray::fromHex("C0A80164FFFFFF000164C0A8010A000000000000");
+    harness->amplifier().setNetConfig(stored);
+    const int readTimeout = g_top->usb->readTimeout();
+    g_top->usb->setReadTimeout(2500);
+    auto restore = qScopeGuard([&] { g_top->usb->setReadTimeout(readTimeout); });
+    harness->emulator().setFault(Fault::Silence);
+    harness->emulator().setFaultCount(misses);   // nothing else is asked meanwhile
+    fill("192.168.1.100", "255.255.255.0", "192.168.1.10", "100", true);
+    MessageBoxCloser closer;
+    QTest::mouseClick(write ? dlg->pushButton : dlg->pushButton_2, Qt::LeftButton);
+    QCOMPARE(closer.shown, 1);
+    QCOMPARE(closer.title, result);
+    QCOMPARE(closer.text, result);
+    QVERIFY(harness->waitIdle());
+    const uint8_t cmd = write ? kWrite : kRead;
+    const auto frames = harness->emulator().received();
+    QCOMPARE(frames.size(), 2);
+    for (const auto& f : frames)
+        QCOMPARE(f.request.cmd, cmd);
+    QVERIFY(closer.shownAtMs.first() > frames.last().atMs);
+    QVERIFY(buttonsEnabled());
+    const bool ok = misses == 1;
+    if (write) {
+        if (ok)
+            QCOMPARE(harness->amplifier().netConfig().toHex(), written.toHex());
+        QVERIFY(!g_top->waitReply);
+        return;
+    }
+    const QStringList shown = ok ? QStringList{"192.168.10.180", "255.255.255.0", "192.168.10.1", "44"}
+                                 : QStringList{"192.168.1.100", "255.255.255.0", "192.168.1.10", "100"};
+    QCOMPARE(fields(), shown);
 }
 
 // A test that cannot run in a private namespace reports itself skipped.

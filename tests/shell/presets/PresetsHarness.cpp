@@ -8,6 +8,7 @@
 #include "IDEVICE.h"
 #include "MainWindow.h"
 #include "net_if.h"
+#include "usb_com.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +21,13 @@
 AmpBehaviour::Answer SilentTo::answer(uint8_t c, const QByteArray& payload)
 {
     if (c == cmd && seen++ >= answered)
+        return Answer{QByteArray(), true};
+    return amp.answer(c, payload);
+}
+
+AmpBehaviour::Answer MissesFirst::answer(uint8_t c, const QByteArray& payload)
+{
+    if (c == cmd && seen++ < misses)
         return Answer{QByteArray(), true};
     return amp.answer(c, payload);
 }
@@ -37,6 +45,7 @@ void ModalAnswers::poll()
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         titles.append(box->windowTitle());
         texts.append(box->text());
+        shownAtMs.append(AmpEmulator::nowMs());
         // a question (replace the file?) is answered yes
         QAbstractButton* yes = box->button(QMessageBox::Yes);
         QAbstractButton* ok = box->button(QMessageBox::Ok);
@@ -144,4 +153,15 @@ void PresetsHarness::quickTimeouts()
 void PresetsHarness::usualTimeouts()
 {
     dynamic_cast<CProtocol*>(g_top->protocol)->getOwnNet()->setReplyTimeout(net_if::defaultReplyTimeoutMs);
+    g_top->usb->setReadTimeout(usb_com::defaultReadTimeoutMs);
+}
+
+void PresetsHarness::overUsb(int readTimeoutMs)
+{
+    waitIdle();
+    useUsb();
+    if (!g_top->usb->isOpen())
+        g_top->usb->open();
+    g_top->usb->setReadTimeout(readTimeoutMs);
+    clearFrames();
 }

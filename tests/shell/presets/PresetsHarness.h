@@ -26,6 +26,20 @@ private:
     std::atomic<int> seen{0};
 };
 
+// The amplifier it wraps, but deaf to the first `misses` requests of one
+// command: a request that misses only its first attempt, or both.
+class MissesFirst : public AmpBehaviour {
+public:
+    MissesFirst(AmpBehaviour& amp, uint8_t cmd, int misses) : amp(amp), cmd(cmd), misses(misses) {}
+    Answer answer(uint8_t c, const QByteArray& payload) override;
+
+private:
+    AmpBehaviour& amp;
+    const uint8_t cmd;
+    const int misses;
+    std::atomic<int> seen{0};
+};
+
 // Answers the next modal file dialog by typing a name into it and pressing
 // Enter; every modal message box that shows is answered Yes or Ok, and kept.
 class ModalAnswers : public QObject {
@@ -35,6 +49,7 @@ public:
     int fileDialogs = 0;
     QStringList titles;
     QStringList texts;
+    QList<qint64> shownAtMs;   // on the emulator's clock, when each box was seen
 
 private:
     void poll();
@@ -65,4 +80,7 @@ public:
     // Short link time-outs, so silent requests fail quickly.
     void quickTimeouts();
     void usualTimeouts();
+    // The link is USB, through the stand-in, with this read time-out; the
+    // model stays online.
+    void overUsb(int readTimeoutMs);
 };

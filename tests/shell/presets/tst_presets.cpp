@@ -8,6 +8,7 @@
 #include "IDEVICE.h"
 #include "MainWindow.h"
 #include "PresetsHarness.h"
+#include "usb_com.h"
 
 #include <QApplication>
 #include <QTest>
@@ -44,6 +45,19 @@ private slots:
         h->presets()->hide();
         h->presets()->lineEdit_Name->setMaxLength(20);
         h->restoreBehaviour();
+        h->waitIdle(30000);
+        if (g_top->usb->isOpen())
+            g_top->usb->close();
+    }
+
+    // When the frames of `cmd` came, on the emulator's clock.
+    QList<qint64> framesAt(uint8_t cmd)
+    {
+        QList<qint64> at;
+        for (const auto& f : h->emulator().received())
+            if (f.request.cmd == cmd)
+                at.append(f.atMs);
+        return at;
     }
 
     void store_data()
@@ -104,6 +118,94 @@ private slots:
         QCOMPARE(h->count(0x63), 2);   // both attempts, no answer
         QVERIFY(!amp().used(7));
         QCOMPARE(cell(6, 0), QStringLiteral("no"));
+    }
+
+    // The store and the delete tell their result only once the link has
+    // finished trying: a request that misses its first attempt and is
+    // answered on the second succeeds, one that misses both fails. The USB
+    // read time-out makes each attempt longer than a fixed two-second wait;
+    // one case keeps the real five seconds.
+    void outcomeOverTheLink_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("readTimeout");   // USB only
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<int>("misses");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("UDP, store, first attempt missed") << "net" << 0 << "store" << 1 << "Save Success";
+        QTest::newRow("UDP, store, both missed") << "net" << 0 << "store" << 2 << "Save Failed";
+        QTest::newRow("UDP, delete, first attempt missed") << "net" << 0 << "delete" << 1 << "Delete Success";
+        QTest::newRow("UDP, delete, both missed") << "net" << 0 << "delete" << 2 << "Delete Failed";
+        QTest::newRow("USB 5 s, store, first attempt missed") << "usb" << 5000 << "store" << 1 << "Save Success";
+        QTest::newRow("USB, store, both missed") << "usb" << 2500 << "store" << 2 << "Save Failed";
+        QTest::newRow("USB, delete, first attempt missed") << "usb" << 2500 << "delete" << 1 << "Delete Success";
+        QTest::newRow("USB, delete, both missed") << "usb" << 2500 << "delete" << 2 << "Delete Failed";
+    }
+
+    void outcomeOverTheLink()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, readTimeout);
+        QFETCH(QString, op);
+        QFETCH(int, misses);
+        QFETCH(QString, text);
+        const bool store = op == "store";
+        const uint8_t cmd = store ? 0x63 : 0x66;
+        const int row = store ? 6 : 5;   // preset 7 unused, preset 6 "Jazz"
+        MissesFirst deaf(amp(), cmd, misses);
+        h->emulator().setBehaviour(&deaf);
+        if (link == "usb")
+            h->overUsb(readTimeout);
+        FormProg* p = h->open(store ? 2 : 1);
+        h->clickRow(row);
+        if (store)
+            QTest::keyClicks(p->lineEdit_Name, QStringLiteral("Club"));
+        ModalAnswers answers;
+        h->clickButton(store ? "btn_OK" : "btn_Delatesingle");
+        QCOMPARE(answers.texts, QStringList{text});
+        QVERIFY(h->waitIdle());
+        // both attempts went out, and the message came after the second
+        const QList<qint64> attempts = framesAt(cmd);
+        QCOMPARE(attempts.size(), 2);
+        QVERIFY(answers.shownAtMs.first() > attempts.last());
+        const bool ok = misses == 1;
+        if (store) {
+            QCOMPARE(amp().used(7), ok);
+            QCOMPARE(amp().name(7), ok ? name20("Club") : QByteArray(20, '\0'));
+            QTRY_COMPARE(cell(6, 1), ok ? QStringLiteral("Club") : QString());
+        } else {
+            QCOMPARE(amp().used(6), !ok);
+            QTRY_COMPARE(cell(5, 0), ok ? QStringLiteral("no") : QStringLiteral("have"));
+        }
+        for (const auto& f : h->emulator().received())
+            QVERIFY(f.via == (link == "usb" ? AmpEmulator::Via::Usb : AmpEmulator::Via::Udp));
+        QCOMPARE(int(g_top->waitReply), 0);
+    }
+
+    // A delete clicked right after a store that went unanswered is judged on
+    // its own request, which goes out only after the store's.
+    void deleteAfterUnansweredStore()
+    {
+        MissesFirst deafToStore(amp(), 0x63, 2);
+        MissesFirst deafToDelete(deafToStore, 0x66, 1);
+        h->emulator().setBehaviour(&deafToDelete);
+        h->overUsb(2500);
+        FormProg* p = h->open(2);
+        h->clickRow(5);   // preset 6 "Jazz"
+        QTest::keyClicks(p->lineEdit_Name, QStringLiteral("Club"));
+        ModalAnswers answers;
+        h->clickButton("btn_OK");
+        QCOMPARE(answers.texts, QStringList{QStringLiteral("Save Failed")});
+        h->clickButton("btn_Delatesingle");
+        QCOMPARE(answers.texts, (QStringList{QStringLiteral("Save Failed"), QStringLiteral("Delete Success")}));
+        QVERIFY(h->waitIdle());
+        QCOMPARE(h->frames(), (QList<QByteArray>{QByteArray("\x63\x06" + name20("Club")),
+                                                 QByteArray("\x63\x06" + name20("Club")),
+                                                 QByteArray::fromHex("E006"), QByteArray::fromHex("6606"),
+                                                 QByteArray::fromHex("6606"), QByteArray::fromHex("E006")}));
+        QVERIFY(answers.shownAtMs.last() > framesAt(0x66).last());
+        QVERIFY(!amp().used(6));
+        QTRY_COMPARE(cell(5, 0), QStringLiteral("no"));
     }
 
     void remove_data()
@@ -229,7 +331,7 @@ private slots:
         h->open(1);
         h->clickRow(4);
         ModalAnswers answers;
-        h->clickButton("btn_OK");   // runs out its 1800 polls
+        h->clickButton("btn_OK");   // ends when the request has failed
         QCOMPARE(answers.texts, QStringList{QStringLiteral("Recall Failed")});
         QCOMPARE(int(dev()->getCurProgram()), 3);
         QVERIFY(h->waitIdle());
