@@ -60,6 +60,9 @@ private slots:
     {
         if (QWidget* focused = QApplication::focusWidget())
             focused->clearFocus();
+        // the focus-out defers a reload to the event loop; run it now, before
+        // the next test's model values can meet it
+        QCoreApplication::sendPostedEvents();
         harness->tick(3);
         for (PendingEdits* e : {&page->highLimit, &page->lowLimit, &page->report1, &page->report2,
                                 &page->thermalLevel, &page->thermalEnable})

@@ -69,6 +69,10 @@ private slots:
         g_top->device->setPanelLock(0, 0);
         w->readGainsAndMutes();
         h->clearFrames();
+        // A status text left by the last case would pass a wait for the next
+        // reply's text before that reply is handled.
+        for (const char* name : {"label_States1", "label_States2"})
+            w->findChild<QLabel*>(QLatin1String(name))->clear();
     }
 
     void cleanup()
