@@ -2,6 +2,7 @@
 #include "AmpHarness.h"
 
 #include <QElapsedTimer>
+#include <QString>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -62,6 +63,17 @@ inline Timing untilSent(QWidget* page, AmpHarness& harness, const std::function<
     tick.stop();
     step->stop();
     return t;
+}
+
+// Empty when the first step came no sooner than a 500 ms step can (450 ms,
+// see above) and the first frame no sooner than that step; else what came.
+inline QString stepThenFrame(const Timing& t)
+{
+    if (t.firstStep < 450)
+        return QStringLiteral("step at %1 ms").arg(t.firstStep);
+    if (t.firstFrame < t.firstStep)
+        return QStringLiteral("frame at %1 ms, step at %2 ms").arg(t.firstFrame).arg(t.firstStep);
+    return QString();
 }
 
 } // namespace StepTimer

@@ -187,8 +187,8 @@ private slots:
         type(page->spinBox_Freq_1, QStringLiteral("2000"));
         const StepTimer::Timing t =
             StepTimer::untilSent(page.get(), *harness, [&] { return harness->count(0x20) > 0; });
-        QVERIFY2(t.firstStep >= 450, qPrintable(QString::number(t.firstStep)));
-        QVERIFY2(t.firstFrame >= t.firstStep, qPrintable(QStringLiteral("frame at %1 ms").arg(t.firstFrame)));
+        const QString early = StepTimer::stepThenFrame(t);
+        QVERIFY2(early.isEmpty(), qPrintable(early));
         QCOMPARE(bandFrames(), QList<QByteArray>{hex("00028012011e002000")});
     }
 

@@ -194,8 +194,8 @@ private slots:
         keys("spinBox_crosspointFreq", Qt::Key_Up, 3);
         const StepTimer::Timing t =
             StepTimer::untilSent(page.get(), *harness, [&] { return harness->count(0x23) > 0; });
-        QVERIFY2(t.firstStep >= 450, qPrintable(QString::number(t.firstStep)));
-        QVERIFY2(t.firstFrame >= t.firstStep, qPrintable(QStringLiteral("frame at %1 ms").arg(t.firstFrame)));
+        const QString early = StepTimer::stepThenFrame(t);
+        QVERIFY2(early.isEmpty(), qPrintable(early));
         QCOMPARE(sent(*harness, 0x23), QList<QByteArray>{hex("100203f10000")});
     }
 
