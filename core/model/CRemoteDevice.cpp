@@ -40,7 +40,7 @@ bool answered(const packet_t& p, int need = 0) { return complete(p, need) && p.e
 bool settlesWaitReply(uint8_t cmd)
 {
     switch (cmd) {
-    case 0x02: case 0x62: case 0x66: case 0x71: case 0x72: case 0xA2: case 0xA3:
+    case 0x02: case 0x62: case 0x63: case 0x66: case 0x71: case 0x72: case 0xA2: case 0xA3:
         return true;
     default:
         return cmd >= 0xE0 && cmd <= 0xE7;
@@ -367,6 +367,7 @@ void CRemoteDevice::onPacket(packet_t* pkt)
         local->broadcastRefresh(cmd_panel_lock, (answered(p, 1) && p.rdata[0] == 1) ? 1 : 0, 0);
         break;
     case 0x62:
+    case 0x63:
     case 0x66:
     case 0x71:
         if (answered(p))

@@ -253,7 +253,7 @@ void TestReplies::waitOnlyReplies_data()
     QTest::addColumn<int>("state");
     QTest::addColumn<int>("error");
     QTest::addColumn<int>("waitAfter");
-    for (int cmd : {0x62, 0x66, 0x71}) {
+    for (int cmd : {0x62, 0x63, 0x66, 0x71}) {
         const QByteArray n = QByteArray::number(cmd, 16);
         QTest::newRow(n + " answered") << cmd << 14 << 0 << 0;
         QTest::newRow(n + " failed") << cmd << 0 << 1 << 1;
@@ -270,6 +270,8 @@ void TestReplies::waitOnlyReplies()
     flags->waitReply = 1;
     if (cmd == 0x62)
         dev->recallProg(3);
+    else if (cmd == 0x63)
+        dev->storeProg(3, "Name");
     else if (cmd == 0x66)
         dev->deleteProg(3);
     else
@@ -580,7 +582,6 @@ void TestReplies::otherCommandsChangeNothing()
     dev->sendPolarity(4, 0);
     dev->sendInputMode(4, 0);
     dev->sendOutputMode(0, 0);
-    dev->storeProg(1, "x");
     dev->sendCmd65();
     dev->sendRaw(0x11, 1, five);
     while (proto->count())
@@ -752,11 +753,11 @@ void TestReplies::failedReplySettlesItsWait_data()
     QTest::addColumn<int>("cmd");
     QTest::addColumn<bool>("waitFails");
     QTest::addColumn<bool>("writingFails");
-    for (int cmd : {0x02, 0x62, 0x66, 0x71, 0x72, 0xA2, 0xA3, 0xE0, 0xE1, 0xE4, 0xE7})
+    for (int cmd : {0x02, 0x62, 0x63, 0x66, 0x71, 0x72, 0xA2, 0xA3, 0xE0, 0xE1, 0xE4, 0xE7})
         QTest::newRow(qPrintable(QString::number(cmd, 16))) << cmd << true << false;
     for (int cmd : {0xD0, 0xD3, 0xD7})
         QTest::newRow(qPrintable(QString::number(cmd, 16))) << cmd << false << true;
-    for (int cmd : {0x03, 0x10, 0x20, 0x63, 0x65, 0xA0, 0xA1})
+    for (int cmd : {0x03, 0x10, 0x20, 0x65, 0xA0, 0xA1})
         QTest::newRow(qPrintable(QString::number(cmd, 16) + " (ends no wait)")) << cmd << false << false;
 }
 
@@ -844,7 +845,7 @@ void TestReplies::unsentRequestSettlesItsWait_data()
     QTest::newRow("delete, refused") << 0x66 << true << true << false;
     QTest::newRow("block write, refused") << 0xD2 << true << false << true;
     QTest::newRow("level read, refused") << 0xA0 << true << false << false;
-    QTest::newRow("store, refused") << 0x63 << true << false << false;
+    QTest::newRow("store, refused") << 0x63 << true << true << false;
     QTest::newRow("network configuration, offline") << 0x72 << false << true << false;
     QTest::newRow("header write, offline") << 0xD0 << false << false << true;
     QTest::newRow("level read, offline") << 0xA0 << false << false << false;
