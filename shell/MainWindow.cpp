@@ -227,7 +227,7 @@ void MainWindow::showTempLamps()
 
 void MainWindow::checkLinkLoss()
 {
-    if (g_top->levelErrors > kLevelErrorLimit)
+    if (g_top->levelErrors > kLevelErrorLimit && g_top->device->isOnline() >= 1)
         linkLost();
 }
 
@@ -242,20 +242,32 @@ void MainWindow::followLinkState()
 }
 
 // The icon goes offline before the box shows: the ticks that run while it
-// is open find nothing more to tell.
+// is open find nothing more to tell. Going offline takes back the requests
+// still queued, so nothing more goes out for the lost link.
 void MainWindow::linkLost()
 {
     IDEVICE* dev = g_top->device;
     dev->setOnline(0);
     g_top->levelErrors = 0;
     updateLinkIcon(false);
-    const bool zh = dev->isChinese();
-    setStatusText(LanguageTable::pick("Disconnected", "离线", zh));
+    setStatusText(LanguageTable::pick("Disconnected", "离线", dev->isChinese()));
     qCDebug(lcShell) << "link lost, online" << dev->isOnline();
+    if (lostLinkBoxDue)
+        return;
+    lostLinkBoxDue = true;
+    // Shown from the event loop, not from inside the timer's handler: Qt
+    // would not run the tick again until the box was closed.
+    QMetaObject::invokeMethod(this, &MainWindow::tellLinkLost, Qt::QueuedConnection);
+}
+
+void MainWindow::tellLinkLost()
+{
+    const bool zh = g_top->device->isChinese();
     MessageBoxes::information(this, LanguageTable::pick("Error!", "错误!", zh),
                               LanguageTable::pick("Device Disconnet,Please Reconnect !",
                                                   "设备断开连接，请重新连接 !", zh));
     statusType = 1;
+    lostLinkBoxDue = false;
 }
 
 void MainWindow::updateOutputModeLayout(uint8_t modePair0, uint8_t modePair2)
@@ -274,7 +286,7 @@ void MainWindow::updateOutputModeLayout(uint8_t modePair0, uint8_t modePair2)
 
 // ---- replies ----
 
-void MainWindow::onRefresh(int code, int a, int)
+void MainWindow::onRefresh(int code, int a, int b)
 {
     switch (code) {
     case cmd_disconnect:
@@ -282,7 +294,7 @@ void MainWindow::onRefresh(int code, int a, int)
         setStatus(4, "Disconnected", "离线");
         break;
     case cmd_panel_lock:
-        panelLockResult(a == 1);
+        panelLockResult(a == 1, uint8_t(b));
         break;
     case cmd_read_level:
         showLevels(g_top->device->getLevels());
@@ -298,11 +310,14 @@ void MainWindow::onRefresh(int code, int a, int)
     }
 }
 
-void MainWindow::panelLockResult(bool ok)
+// A success carries the state its own request asked for: a later request
+// (or a Cancel in the dialog) meanwhile must not decide what the amplifier
+// now holds.
+void MainWindow::panelLockResult(bool ok, uint8_t requested)
 {
     const bool zh = g_top->device->isChinese();
     if (ok) {
-        panelLock = formLock->requestedLock;
+        panelLock = requested;
         g_top->device->setPanelLock(0, panelLock);
         panelLock = g_top->device->getPanelLock(0);
         chbx_Lock->setChecked(panelLock != 0);
@@ -415,13 +430,15 @@ void MainWindow::disconnectLink()
     dev->setConnectPending(0);
 }
 
+// The device is opened and closed by way of the protocol object, which cuts
+// short a read still waiting on the old handle instead of waiting it out.
 bool MainWindow::openUsbForConnect()
 {
-    usb_com* usb = g_top->usb;
-    if (usb->isOpen())
-        usb->close();
+    IPROTOCOL* protocol = g_top->protocol;
+    if (g_top->usb->isOpen())
+        protocol->closeUsb();
     waitMs(50);
-    if (usb->open())
+    if (protocol->openUsb())
         return true;
     const bool zh = g_top->device->isChinese();
     MessageBoxes::warning(this, LanguageTable::pick("Search Device", "打开USB设备", zh),
@@ -477,10 +494,10 @@ void MainWindow::connectUsb()
     QApplication::setOverrideCursor(Qt::BusyCursor);
     usb_com* usb = g_top->usb;
     if (!usb->isOpen()) {
-        usb->open();
+        g_top->protocol->openUsb();
         waitMs(50);
         if (!usb->isOpen())
-            usb->open();
+            g_top->protocol->openUsb();
     }
     waitMs(20);
     waitMs(10);
@@ -497,13 +514,17 @@ void MainWindow::connectUsb()
 }
 
 // One of the short re-sends: the device-information request, then up to 30
-// polls of 10 ms, whatever becomes of the request meanwhile.
+// polls of 10 ms, whatever becomes of the request meanwhile. An unanswered
+// re-send is then taken back, so it does not hold the link for the rest of
+// its time-out and the next one goes out at once.
 void MainWindow::resendConnect()
 {
     g_top->waitReply = 1;
     g_top->device->sendConnect();
     for (int k = 0; k < kResendPolls && g_top->waitReply.isSet(); ++k)
         waitMs(10);
+    if (g_top->waitReply.isSet())
+        g_top->withdraw(0x02);
     g_top->waitReply = 0;
 }
 
@@ -592,7 +613,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         waitMs(50);
     }
     if (g_top->usb->isOpen())
-        g_top->usb->close();
+        g_top->protocol->closeUsb();
     waitMs(50);
     event->accept();
 }

@@ -101,9 +101,10 @@ private:
     void checkLinkLoss();
     void followLinkState();
     void linkLost();
+    void tellLinkLost();
     void showLevels(const LevelRecord& levels);
     void showProgramName();
-    void panelLockResult(bool ok);
+    void panelLockResult(bool ok, uint8_t requested);
     void setStatus(int type, const char* english, const char* chinese);
     void disconnectLink();
     bool openUsbForConnect();
@@ -158,6 +159,7 @@ private:
     int statusType = 0;
     bool iconOnline = false;   // what the link icon shows
     bool connecting = false;   // a connect routine runs and sets the icon itself
+    bool lostLinkBoxDue = false;   // the lost-link message is queued or shown
     CDisplayLink link{this};
 
     PageOpener* pageOpener = nullptr;

@@ -1,5 +1,6 @@
 #include "CProtocol.h"
 #include "LinkLog.h"
+#include "ReplyMatch.h"
 #include "WireFrame.h"
 #include "net_if.h"
 #include "packet_t.h"
@@ -62,22 +63,57 @@ void CProtocol::setUsb(usb_com* u) { usb.store(u, std::memory_order_release); }
 
 void CProtocol::setNet(net_if* n)
 {
-    std::lock_guard<std::mutex> hold(exchangeLock);
+    const ExchangeLease hold = lockExchange();
     net.store(n, std::memory_order_release);
 }
 
 net_if* CProtocol::getNet() { return net.load(std::memory_order_acquire); }
 void CProtocol::setMode(uint8_t m) { mode.store(m, std::memory_order_release); }
 uint8_t CProtocol::getMode() { return mode.load(std::memory_order_acquire); }
-std::unique_lock<std::mutex> CProtocol::lockExchange() { return std::unique_lock<std::mutex>(exchangeLock); }
+ExchangeLease CProtocol::lockExchange() { return ExchangeLease(exchangeLock, ExchangeLease::CutShort); }
 
+// An exchange on the socket being rebound could only lose its reply: it is
+// cut short instead of waited out.
 void CProtocol::reopen(bool really)
 {
     if (!really)
         return;
-    std::lock_guard<std::mutex> hold(exchangeLock);
+    const ExchangeLease hold = lockExchange();
     if (net_if* n = getNet())
         n->reopen();
+}
+
+bool CProtocol::openUsb()
+{
+    const ExchangeLease hold = lockExchange();
+    usb_com* u = usb.load(std::memory_order_acquire);
+    return u && u->open();
+}
+
+void CProtocol::closeUsb()
+{
+    const ExchangeLease hold = lockExchange();
+    if (usb_com* u = usb.load(std::memory_order_acquire))
+        u->close();
+}
+
+void CProtocol::withdraw(const RecordFilter& which, const RecordSink& dropped)
+{
+    std::lock_guard<std::mutex> hold(queueLock);
+    for (auto it = queue.begin(); it != queue.end();) {
+        if (!which(**it)) {
+            ++it;
+            continue;
+        }
+        if (dropped)
+            dropped(**it);
+        delete *it;
+        it = queue.erase(it);
+    }
+    if (current && which(*current)) {
+        currentWithdrawn.store(true, std::memory_order_release);
+        exchangeLock.cutRunning();
+    }
 }
 
 int CProtocol::queued()
@@ -126,7 +162,16 @@ packet_t* CProtocol::takeNext()
     }
     packet_t* p = queue.front();
     queue.pop_front();
+    current = p;
+    currentWithdrawn.store(false, std::memory_order_release);
     return p;
+}
+
+void CProtocol::finished(packet_t* p)
+{
+    std::lock_guard<std::mutex> hold(queueLock);
+    current = nullptr;
+    delete p;
 }
 
 void CProtocol::run()
@@ -134,7 +179,7 @@ void CProtocol::run()
     while (packet_t* p = takeNext()) {
         if (p->skip == 0)
             ProcessPkt(p);
-        delete p;
+        finished(p);
     }
 }
 
@@ -155,8 +200,8 @@ void CProtocol::usbRecover()
     if (!u)
         return;
     u->close();
-    sleepMs(recoveryMs);
-    u->open();
+    if (exchangeLock.cut().sleep(recoveryMs))
+        u->open();
 }
 
 void CProtocol::attempt(packet_t* pkt, uint8_t linkMode)
@@ -169,10 +214,12 @@ void CProtocol::attempt(packet_t* pkt, uint8_t linkMode)
     } else if (linkMode == 1) {
         sent = UsbsendPkt(pkt);
         if (!sent) {
-            sleepMs(recoveryMs);
-            if (usb_com* u = usb.load(std::memory_order_acquire))
-                u->open();
-        } else if (!UsbrcvRpl(pkt)) {
+            if (exchangeLock.cut().sleep(recoveryMs)) {
+                if (usb_com* u = usb.load(std::memory_order_acquire))
+                    u->open();
+            }
+        } else if (!UsbrcvRpl(pkt) && !exchangeLock.cut().isCut()) {
+            // a cut attempt leaves the device to whoever cut it
             usbRecover();
         }
     }
@@ -183,14 +230,30 @@ void CProtocol::attempt(packet_t* pkt, uint8_t linkMode)
     }
 }
 
+// One attempt while no one else has borrowed the transports; false when
+// the record is to get no further attempt: it was answered, withdrawn, or
+// its attempt was cut short.
+bool CProtocol::attemptOnce(packet_t* pkt)
+{
+    exchangeLock.beginAttempt();
+    const bool withdrawn = currentWithdrawn.load(std::memory_order_acquire);
+    if (!withdrawn)
+        attempt(pkt, getMode());
+    const bool cut = exchangeLock.endAttempt();
+    if (!withdrawn && pkt->state == WireFrame::stateComplete)
+        return false;
+    if (withdrawn || cut) {
+        pkt->state = 0;
+        pkt->error = 1;
+        return false;
+    }
+    return true;
+}
+
 bool CProtocol::ProcessPkt(packet_t* pkt)
 {
     pkt->error = 0;
-    for (int k = 0; k < pkt->retry; ++k) {
-        std::lock_guard<std::mutex> hold(exchangeLock);
-        attempt(pkt, getMode());
-        if (pkt->state == WireFrame::stateComplete)
-            break;
+    for (int k = 0; k < pkt->retry && attemptOnce(pkt); ++k) {
     }
     notify(pkt);
     return pkt->error == 0;
@@ -202,14 +265,17 @@ void CProtocol::ParseRpl(packet_t* pkt, uint8_t b, uint8_t linkMode, uint8_t net
 }
 
 // A parsed frame counts only as the answer to this request: its command must
-// be the request's and its length the one its own length byte gives, or a
-// frame found inside another (or another command's reply) would pass.
+// be the request's, its length the one its own length byte gives, and what
+// it echoes the request's, or a frame found inside another (or another
+// request's reply) would pass.
 void CProtocol::feed(packet_t* pkt, const uint8_t* buf, int r, uint8_t linkMode, uint8_t netAddr)
 {
     for (int i = 0; i < r && pkt->state != WireFrame::stateComplete; ++i)
         ParseRpl(pkt, buf[i], linkMode, netAddr);
     const bool parsed = pkt->state == WireFrame::stateComplete || pkt->state == 13;
-    if (!parsed || (r > 6 && pkt->rcmd == pkt->cmd && pkt->rlen == buf[6]))
+    if (!parsed
+        || (r > 6 && pkt->rcmd == pkt->cmd && pkt->rlen == buf[6]
+            && ReplyMatch::of(*pkt).echoedBy(pkt->rdata, pkt->rlen)))
         return;
     qCDebug(lcProtocol) << "reply to command" << Qt::hex << int(pkt->rcmd) << "length" << Qt::dec
                         << int(pkt->rlen) << "does not answer command" << Qt::hex << int(pkt->cmd);
@@ -233,11 +299,14 @@ bool CProtocol::UsbsendPkt(packet_t* pkt)
 bool CProtocol::UsbrcvRpl(packet_t* pkt)
 {
     usb_com* u = usb.load(std::memory_order_acquire);
-    if (!readsAtOnce(*pkt))
-        sleepMs(int(pkt->delay));
+    const AttemptCut& cut = exchangeLock.cut();
     startReceive(pkt);
+    if (!readsAtOnce(*pkt) && !cut.sleep(int(pkt->delay))) {
+        pkt->error = 1;
+        return false;
+    }
     uint8_t buf[WireFrame::bufferSize] = {};
-    const int r = u ? u->readFrame(buf, pkt->cmd) : -1;
+    const int r = u ? u->readFrame(buf, ReplyMatch::of(*pkt), &cut) : -1;
     if (r > 0)
         feed(pkt, buf, r, 1, 0);
     if (u && !readsAtOnce(*pkt) && pkt->state == 13) {
@@ -272,7 +341,7 @@ bool CProtocol::NetrcvRpl(packet_t* pkt)
     net_if* n = getNet();
     startReceive(pkt);
     uint8_t buf[WireFrame::bufferSize] = {};
-    const int r = n ? n->Netread(buf, pkt->cmd) : -1;
+    const int r = n ? n->Netread(buf, ReplyMatch::of(*pkt), &exchangeLock.cut()) : -1;
     if (r > 0) {
         feed(pkt, buf, r, 0, n->getDeviceAddress());
         qCDebug(lcNet) << "revbuf: " << hexBytes(buf, r);

@@ -1,4 +1,6 @@
 #pragma once
+#include "ExchangeGate.h"
+#include "ExchangeLease.h"
 #include "IPROTOCOL.h"
 #include <QThread>
 #include <atomic>
@@ -33,14 +35,18 @@ public:
     uint8_t getMode() override;
     void reopen(bool really) override;
     bool send(packet_t* pkt) override;
+    bool openUsb() override;
+    void closeUsb() override;
+    void withdraw(const RecordFilter& which, const RecordSink& dropped) override;
 
     // The current network transport (the own one until setNet).
     net_if* getNet();
     net_if* getOwnNet() const { return ownNet; }
-    // Held while using a handed-over transport's socket directly, so such
-    // use never overlaps an attempt of the protocol thread. Not recursive:
-    // release it before calling setNet or reopen.
-    std::unique_lock<std::mutex> lockExchange();
+    // The transports at once, for direct use (the attempt in progress is
+    // cut short); kept until the lease is released. Leases nest.
+    ExchangeLease lockExchange();
+    // For a lease that lets the attempt in progress run to its end.
+    ExchangeGate& exchange() { return exchangeLock; }
     // Records waiting (not counting the one in process).
     int queued();
 
@@ -56,22 +62,28 @@ protected:
 
 private:
     packet_t* takeNext();
+    void finished(packet_t* pkt);
     void notify(packet_t* pkt);
+    bool attemptOnce(packet_t* pkt);
     void attempt(packet_t* pkt, uint8_t linkMode);
     void usbRecover();
     void feed(packet_t* pkt, const uint8_t* buf, int r, uint8_t linkMode, uint8_t netAddr);
 
-    // held by the protocol thread for each attempt; reopen and setNet take it
-    std::mutex exchangeLock;
+    // the protocol thread holds it for each attempt; reopen, setNet and the
+    // USB open and close borrow it, cutting the attempt in progress short
+    ExchangeGate exchangeLock;
     std::deque<packet_t*> queue;
     std::atomic<usb_com*> usb{nullptr};
     std::atomic<net_if*> net{nullptr};     // replaced only under exchangeLock
     std::vector<IProtocolEvent*> listeners;
     std::atomic<uint8_t> mode{1};
-    // guards queue and active; held only to add, count or take a record
+    // guards queue, active and current; held only to add, count, take or
+    // withdraw a record
     std::mutex queueLock;
     net_if* const ownNet;
     bool active = false;                   // a run is going or being started
+    packet_t* current = nullptr;           // the record in process
+    std::atomic<bool> currentWithdrawn{false};
     // guards listeners
     std::mutex listenerLock;
     // serialises waiting for a finished run and starting the next

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 struct packet_t;
 class usb_com;
@@ -26,6 +27,19 @@ public:
     // Takes ownership; false when the record was refused (and freed unsent):
     // no listener will hear of it.
     virtual bool send(packet_t* pkt) = 0;
+
+    // The main link's USB device opened or closed from the GUI thread
+    // without waiting out an exchange: the attempt in progress is cut short.
+    virtual bool openUsb() = 0;
+    virtual void closeUsb() = 0;
+    // Takes requests back: every queued record `which` picks is dropped
+    // unsent, `dropped` seeing it just before it is freed (no listener hears
+    // of it); the record in process, when picked, has its attempt cut short
+    // and no further one, and reaches its listeners failed. Both functions
+    // run at once on the caller's thread and read only the request's fields.
+    using RecordFilter = std::function<bool(const packet_t&)>;
+    using RecordSink = std::function<void(const packet_t&)>;
+    virtual void withdraw(const RecordFilter& which, const RecordSink& dropped) = 0;
 protected:
     ~IPROTOCOL() = default;
 };

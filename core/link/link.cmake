@@ -3,11 +3,19 @@
 # library only takes the hidapi header.
 add_library(dovan_link STATIC
   ${CMAKE_CURRENT_LIST_DIR}/WireFrame.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ReplyMatch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AttemptCut.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ExchangeGate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ExchangeLease.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CProtocol.cpp
   ${CMAKE_CURRENT_LIST_DIR}/usb_com.cpp
   ${CMAKE_CURRENT_LIST_DIR}/net_if.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LinkLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WireFrame.h
+  ${CMAKE_CURRENT_LIST_DIR}/ReplyMatch.h
+  ${CMAKE_CURRENT_LIST_DIR}/AttemptCut.h
+  ${CMAKE_CURRENT_LIST_DIR}/ExchangeGate.h
+  ${CMAKE_CURRENT_LIST_DIR}/ExchangeLease.h
   ${CMAKE_CURRENT_LIST_DIR}/CProtocol.h
   ${CMAKE_CURRENT_LIST_DIR}/usb_com.h
   ${CMAKE_CURRENT_LIST_DIR}/net_if.h

@@ -1,5 +1,7 @@
 #include "net_if.h"
+#include "AttemptCut.h"
 #include "LinkLog.h"
+#include "ReplyMatch.h"
 #include "WireFrame.h"
 #include <arpa/inet.h>
 #include <chrono>
@@ -96,6 +98,12 @@ bool net_if::bindTo(quint32 ipv4, uint16_t port)
     return ::bind(fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) == 0;
 }
 
+bool net_if::hasSocket() const
+{
+    std::lock_guard<std::mutex> hold(ioLock);
+    return fd >= 0;
+}
+
 void net_if::drain()
 {
     QByteArray dropped;
@@ -177,8 +185,8 @@ bool net_if::fromPeer(const QHostAddress& from, uint16_t port) const
     return from.toIPv4Address() == address.toIPv4Address() && port == remotePort;
 }
 
-// A datagram that can begin the reply to `expectCmd` (-1: any command).
-bool net_if::opensReply(const QByteArray& d, int expectCmd)
+// A datagram that can begin the reply `match` asks for.
+bool net_if::opensReply(const QByteArray& d, const ReplyMatch& match)
 {
     // Without the head no join can make a frame of it; most likely the
     // second half of a late split reply, which would spoil this one.
@@ -186,22 +194,36 @@ bool net_if::opensReply(const QByteArray& d, int expectCmd)
         qCDebug(lcNet) << "dropped a datagram without head";
         return false;
     }
-    if (expectCmd >= 0 && d.size() > 5 && uint8_t(d[5]) != expectCmd) {
+    if (d.size() > 5 && !match.commandIs(uint8_t(d[5]))) {
         qCDebug(lcNet) << "dropped a reply to command" << Qt::hex << uint8_t(d[5]);
         return false;
     }
     return true;
 }
 
+// Waits until `end` for a datagram, in slices, so a cut ends the wait.
+bool net_if::waitFirst(Deadline end, const AttemptCut* cut)
+{
+    if (!cut)
+        return waitReadable(msLeft(end));
+    for (;;) {
+        const int left = msLeft(end);
+        if (waitReadable(AttemptCut::slice(left)))
+            return true;
+        if (left == 0 || cut->isCut() || !hasSocket())
+            return false;
+    }
+}
+
 // Waits until `end` for the first datagram of a reply from the peer,
 // dropping those of other senders and those that answer another command.
-bool net_if::readFirst(QByteArray* d, int expectCmd, Deadline end, int* waits)
+bool net_if::readFirst(QByteArray* d, const ReplyMatch& match, Deadline end, const AttemptCut* cut, int* waits)
 {
     QHostAddress from;
     uint16_t port = 0;
     for (;;) {
         ++*waits;
-        if (!waitReadable(msLeft(end))) {
+        if (!waitFirst(end, cut)) {
             qCDebug(lcNet) << "第二次错误";
             return false;
         }
@@ -214,7 +236,7 @@ bool net_if::readFirst(QByteArray* d, int expectCmd, Deadline end, int* waits)
             qCDebug(lcNet) << "dropped a datagram from" << from.toString() << port;
             continue;
         }
-        if (opensReply(*d, expectCmd))
+        if (opensReply(*d, match))
             return true;
     }
 }
@@ -274,19 +296,31 @@ int net_if::frameFrom(uint8_t* buf, const QByteArray& first, QByteArray* own, in
     return -1;
 }
 
-int net_if::Netread(uint8_t* buf, int expectCmd)
+int net_if::Netread(uint8_t* buf)
+{
+    return Netread(buf, ReplyMatch());
+}
+
+int net_if::Netread(uint8_t* buf, const ReplyMatch& match, const AttemptCut* cut)
 {
     const Deadline end = std::chrono::steady_clock::now() + std::chrono::milliseconds(replyTimeout());
     int waits = 0;
     QByteArray first;
     for (;;) {
-        if (first.isEmpty() && !readFirst(&first, expectCmd, end, &waits))
+        if (first.isEmpty() && !readFirst(&first, match, end, cut, &waits))
             return -1;
         QByteArray own;
         const int r = frameFrom(buf, first, &own, waits);
+        first.clear();
+        if (r > 0 && !match.answeredBy(buf)) {
+            // a late reply to an earlier request of the same command
+            qCDebug(lcNet) << "dropped a reply to command" << Qt::hex << buf[5] << "echoing" << buf[7] << buf[8];
+            continue;
+        }
         if (r > 0 || own.isEmpty())
             return r;
         qCDebug(lcNet) << "the datagram after a broken one starts a frame of its own";
-        first = opensReply(own, expectCmd) ? own : QByteArray();
+        if (opensReply(own, match))
+            first = own;
     }
 }

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <mutex>
 
+class AttemptCut;
+class ReplyMatch;
+
 // One UDP link to an amplifier: a plain POSIX socket (used from the GUI and
 // the protocol thread, so no thread-bound Qt socket), the amplifier's address
 // and ports, and the device address that network frames carry. Each call
@@ -54,13 +57,14 @@ public:
     qint64 receive(QByteArray* data, QHostAddress* from, uint16_t* fromPort, int max = 128);
 
     // Reads one reply frame into `buf` (128 bytes): its length n + 11, or
-    // -1. Only datagrams from `address`:`remotePort` that begin with the
-    // reply head count; with `expectCmd` >= 0 a frame carrying another
-    // command is dropped too, and the wait goes on within the same time-out.
+    // -1 (time-out, or `cut`). Only datagrams from `address`:`remotePort`
+    // that begin with the reply head count; a frame that does not answer
+    // `match` is dropped too, and the wait goes on within the same time-out.
     // A reply cut in two is joined and taken when the join is a valid frame
     // (tail in place, checksum right); failing that, a second datagram that
     // starts with the reply head is a reply of its own and read as such.
-    int Netread(uint8_t* buf, int expectCmd = -1);
+    int Netread(uint8_t* buf);
+    int Netread(uint8_t* buf, const ReplyMatch& match, const AttemptCut* cut = nullptr);
 
     // Tests shorten the reply time-out and the wait for a reply's second part.
     void setReplyTimeout(int ms);
@@ -70,9 +74,11 @@ public:
 
 private:
     bool bindTo(quint32 ipv4, uint16_t port);
+    bool hasSocket() const;
     bool fromPeer(const QHostAddress& from, uint16_t port) const;
-    static bool opensReply(const QByteArray& d, int expectCmd);
-    bool readFirst(QByteArray* d, int expectCmd, Deadline end, int* waits);
+    static bool opensReply(const QByteArray& d, const ReplyMatch& match);
+    bool waitFirst(Deadline end, const AttemptCut* cut);
+    bool readFirst(QByteArray* d, const ReplyMatch& match, Deadline end, const AttemptCut* cut, int* waits);
     int joinSecond(uint8_t* buf, int have, QByteArray* own);
     int frameFrom(uint8_t* buf, const QByteArray& first, QByteArray* own, int waits);
 

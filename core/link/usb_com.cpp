@@ -1,5 +1,7 @@
 #include "usb_com.h"
+#include "AttemptCut.h"
 #include "LinkLog.h"
+#include "ReplyMatch.h"
 #include <hidapi/hidapi.h>
 #include <chrono>
 #include <cstring>
@@ -7,6 +9,7 @@
 namespace {
 constexpr int frameBytesPerReport = 64;
 constexpr int maxFrame = 128;
+constexpr int nothingYet = -2;   // a slice of the read passed without a report
 
 bool hasHead(const uint8_t* b) { return b[0] == 0xF4 && b[1] == 0xF5 && b[2] == 0xF6; }
 bool hasTail(const uint8_t* b, int n) { return b[n + 8] == 0xF1 && b[n + 9] == 0xF2 && b[n + 10] == 0xF3; }
@@ -38,6 +41,7 @@ bool usb_com::open()
     if (device)
         hid_close(device);
     device = hid_open(vendorId, productId, nullptr);
+    opened.store(device != nullptr, std::memory_order_release);
     if (!device)
         return false;
     hid_set_nonblocking(device, 1);
@@ -51,12 +55,7 @@ void usb_com::close()
         return;
     hid_close(device);
     device = nullptr;
-}
-
-bool usb_com::isOpen()
-{
-    std::lock_guard<std::mutex> hold(deviceLock);
-    return device != nullptr;
+    opened.store(false, std::memory_order_release);
 }
 
 void usb_com::setReadTimeout(int ms) { readTimeoutMs.store(ms, std::memory_order_release); }
@@ -105,7 +104,9 @@ int usb_com::readOneFrame(uint8_t* dest, int waitMs)
     const int got = hid_read_timeout(device, readBuffer, reportSize, waitMs);
     if (got < 0)
         return -1;
-    if (got == 0 || !hasHead(readBuffer))
+    if (got == 0)
+        return nothingYet;
+    if (!hasHead(readBuffer))
         return 0;
     const int n = readBuffer[6];
     if (n + 11 > maxFrame)
@@ -120,19 +121,37 @@ int usb_com::readOneFrame(uint8_t* dest, int waitMs)
     return readContinuation(dest, n);
 }
 
-int usb_com::readFrame(uint8_t* dest, int expectCmd)
+int usb_com::readSlice(uint8_t* dest, int waitMs)
 {
     std::lock_guard<std::mutex> hold(deviceLock);
     if (!device)
         return -1;
+    return readOneFrame(dest, waitMs);
+}
+
+int usb_com::readFrame(uint8_t* dest)
+{
+    return readFrame(dest, ReplyMatch());
+}
+
+int usb_com::readFrame(uint8_t* dest, const ReplyMatch& match, const AttemptCut* cut)
+{
+    if (!isOpen())
+        return -1;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(readTimeout());
     for (;;) {
-        const int r = readOneFrame(dest, msLeft(end));
-        if (r <= 0 || expectCmd < 0 || dest[5] == expectCmd)
+        const int left = msLeft(end);
+        const int r = readSlice(dest, AttemptCut::slice(left));
+        if (r == nothingYet) {
+            if (left == 0 || isCut(cut))
+                return 0;
+            continue;
+        }
+        if (r <= 0 || match.answeredBy(dest))
             return r;
-        qCDebug(lcUsb) << "dropped a reply to command" << Qt::hex << dest[5];
+        qCDebug(lcUsb) << "dropped a reply to command" << Qt::hex << dest[5] << "echoing" << dest[7] << dest[8];
         std::memset(dest, 0, maxFrame);
-        if (msLeft(end) == 0)
+        if (msLeft(end) == 0 || isCut(cut))
             return 0;
     }
 }

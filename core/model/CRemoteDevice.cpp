@@ -6,6 +6,7 @@
 #include "ModelLog.h"
 #include "ProgBlock.h"
 #include "RefreshCode.h"
+#include "ReplyMatch.h"
 #include "chcode.h"
 #include "packet_t.h"
 #include <QString>
@@ -47,6 +48,14 @@ bool settlesWaitReply(uint8_t cmd)
     }
 }
 bool settlesProgWriting(uint8_t cmd) { return cmd >= 0xD0 && cmd <= 0xD7; }
+
+// The identification, device-information and disconnect requests go out in
+// any state; every other request needs the link.
+bool sentInAnyState(uint8_t cmd) { return cmd == 0x01 || cmd == 0x02 || cmd == 0x03; }
+
+// A reply to a program read answers only the program (and channel) that
+// its request named.
+bool echoesRequest(const packet_t& p) { return ReplyMatch::of(p).echoedBy(p.rdata, p.rlen); }
 }
 
 CRemoteDevice::CRemoteDevice()
@@ -99,7 +108,7 @@ void CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len, uin
         std::lock_guard<std::mutex> l(pendingLock);
         if (pending.size() >= pendingLimit)
             pending.clear();
-        pending[pkt] = t;
+        pending[pkt] = Pending{t, c.code};
     }
     if (!protocol->send(pkt)) {
         // freed unsent; its address is only a key here, and only this
@@ -108,13 +117,70 @@ void CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len, uin
             std::lock_guard<std::mutex> l(pendingLock);
             pending.erase(pkt);
         }
-        failWaits(c.code, t);
-        // the lock's outcome is told by its refresh alone, as for a failed
-        // exchange
-        if (c.code == 0x10)
-            local->broadcastRefresh(cmd_panel_lock, 0, 0);
+        unsent(c.code, t);
     }
     local->setRequestPending(100);
+}
+
+void CRemoteDevice::unsent(uint8_t cmd, const WaitTokens& t)
+{
+    failWaits(cmd, t);
+    // the lock's outcome is told by its refresh alone, as for a failed
+    // exchange
+    if (cmd == 0x10)
+        local->broadcastRefresh(cmd_panel_lock, 0, 0);
+}
+
+void CRemoteDevice::withdraw(const std::function<bool(uint8_t cmd)>& which)
+{
+    if (!protocol)
+        return;
+    protocol->withdraw([&which](const packet_t& p) { return which(p.cmd); },
+                       [this](const packet_t& p) {
+                           Pending gone;
+                           {
+                               std::lock_guard<std::mutex> l(pendingLock);
+                               auto it = pending.find(&p);
+                               if (it == pending.end())
+                                   return;
+                               gone = it->second;
+                               pending.erase(it);
+                           }
+                           unsent(gone.cmd, gone.tokens);
+                       });
+}
+
+// Requests queued while the link was up would only fail one by one after
+// it, each waiting out its attempts, and a late poll among them would count
+// another link loss.
+void CRemoteDevice::withdrawLinkRequests()
+{
+    withdraw([](uint8_t cmd) { return !sentInAnyState(cmd); });
+}
+
+void CRemoteDevice::setOnline(uint8_t online)
+{
+    local->setOnline(online);
+    if (online < 1)
+        withdrawLinkRequests();
+}
+
+bool CRemoteDevice::awaiting(uint8_t cmd)
+{
+    std::lock_guard<std::mutex> l(pendingLock);
+    for (const auto& entry : pending)
+        if (entry.second.cmd == cmd)
+            return true;
+    return false;
+}
+
+// On a slow link a poll's reply can take longer than the poll interval: one
+// request of each kind at a time keeps the queue from filling with them.
+void CRemoteDevice::poll(uint8_t cmd, uint8_t replyLen, uint8_t tries)
+{
+    if (awaiting(cmd))
+        return;
+    queue({cmd, replyLen, 1, tries}, nullptr, 0);
 }
 
 CRemoteDevice::WaitTokens CRemoteDevice::currentTokens() const
@@ -143,7 +209,7 @@ CRemoteDevice::WaitTokens CRemoteDevice::takeTokens(const packet_t* pkt)
     auto it = pending.find(pkt);
     if (it == pending.end())
         return WaitTokens{};
-    WaitTokens t = it->second;
+    WaitTokens t = it->second.tokens;
     pending.erase(it);
     return t;
 }
@@ -245,12 +311,12 @@ void CRemoteDevice::sendOutputMode(uint8_t pair, uint8_t mode)
 
 void CRemoteDevice::readLevels()
 {
-    queue({0xA0, 8, 1, 2}, nullptr, 0);
+    poll(0xA0, 8, 2);
 }
 
 void CRemoteDevice::readAmpStatus()
 {
-    queue({0xA1, 12, 1, 1}, nullptr, 0);
+    poll(0xA1, 12, 1);
 }
 
 void CRemoteDevice::readLoadStatus()
@@ -364,7 +430,8 @@ void CRemoteDevice::onPacket(packet_t* pkt)
         local->broadcastRefresh(cmd_disconnect, 0, 0);
         break;
     case 0x10:
-        local->broadcastRefresh(cmd_panel_lock, (answered(p, 1) && p.rdata[0] == 1) ? 1 : 0, 0);
+        // the state this request asked for, whatever was asked since
+        local->broadcastRefresh(cmd_panel_lock, (answered(p, 1) && p.rdata[0] == 1) ? 1 : 0, p.data[0]);
         break;
     case 0x62:
     case 0x63:
@@ -420,7 +487,7 @@ void CRemoteDevice::onDeviceInfo(const packet_t& p, bool zh, const WaitTokens& t
         local->setOnline(1);
     } else {
         status(zh, "Machine type Unmatched", "机型不匹配");
-        local->setOnline(0);
+        setOnline(0);
     }
     local->broadcastRefresh(cmd_connect, 0, 0);
     clearWait(t.waitReply);
@@ -454,7 +521,8 @@ void CRemoteDevice::onLevels(const packet_t& p)
     } else {
         local->setLevels(rec);
         qCDebug(lcModel) << (complete(p, levelBytes) ? "Read Level error Finished" : "Read Level error");
-        if (flags) {
+        // a poll that fails once the link is down says nothing more of it
+        if (flags && local->isOnline() >= 1) {
             // saturate: a count that wrapped to 0 would hide a lost link
             uint8_t n = flags->levelErrors.load(std::memory_order_relaxed);
             while (n < 255 && !flags->levelErrors.compare_exchange_weak(n, uint8_t(n + 1))) {
@@ -513,7 +581,7 @@ void CRemoteDevice::onImpedance(const packet_t& p, const WaitTokens& t)
 void CRemoteDevice::readFailed(bool zh)
 {
     status(zh, "Read Information Error", "读信息错误");
-    local->setOnline(0);
+    setOnline(0);
 }
 
 void CRemoteDevice::onProgInfo(const packet_t& p, bool zh, const WaitTokens& t)
@@ -524,7 +592,7 @@ void CRemoteDevice::onProgInfo(const packet_t& p, bool zh, const WaitTokens& t)
         return;
     }
     const uint8_t* r = p.rdata;
-    if (p.rlen < progInfoBytes || r[0] >= progNumbers) {
+    if (p.rlen < progInfoBytes || r[0] >= progNumbers || !echoesRequest(p)) {
         qCDebug(lcModel) << "program information unusable: length" << p.rlen << "program" << r[0];
         readFailed(zh);
         return;
@@ -550,6 +618,12 @@ void CRemoteDevice::onProgBlock(const packet_t& p, bool zh, const WaitTokens& t)
         return;
     }
     const uint8_t code = p.rdata[1];
+    if (!echoesRequest(p)) {
+        qCDebug(lcModel) << "program block" << block << "of program" << p.rdata[0] << "channel code" << code
+                         << "does not answer its request";
+        readFailed(zh);
+        return;
+    }
     if (ampIndexOfCode(code) < 0) {
         qCDebug(lcModel) << "program block" << block << "for unknown channel code" << code << "dropped";
         return;

@@ -4,6 +4,7 @@
 #include "IPROTOCOL.h"
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <unordered_map>
 
@@ -32,6 +33,13 @@ public:
 
     void onPacket(packet_t* pkt) override;
 
+    // Takes back the requests of the commands `which` picks: those still
+    // queued are never sent and their waits fail at once; the one on the
+    // wire has its attempt cut short and reaches the handler failed.
+    void withdraw(const std::function<bool(uint8_t cmd)>& which);
+    // True while a request of `cmd` waits in the queue or on the wire.
+    bool awaiting(uint8_t cmd);
+
     void reset() override {}
     void setCommStatus(ICommStatus* sink) override { statusSink.store(sink, std::memory_order_release); }
     void setBandGain(int ch, int band, int gain, int unused) override;
@@ -49,7 +57,8 @@ public:
     bool isChinese() override { return local->isChinese(); }
     void setLanguage(uint8_t code) override { local->setLanguage(code); }
     uint8_t isOnline() override { return local->isOnline(); }
-    void setOnline(uint8_t online) override { local->setOnline(online); }
+    // Going offline takes back every request still queued that needs the link.
+    void setOnline(uint8_t online) override;
     void setConnectPending(uint32_t v) override { local->setConnectPending(v); }
     void reserved(int a0, int a1) override { local->reserved(a0, a1); }
     void setPanelLock(int a0, uint8_t state) override { local->setPanelLock(a0, state); }
@@ -237,6 +246,11 @@ private:
         uint32_t waitReply = 0;
         uint32_t progWriting = 0;
     };
+    // A request queued and not yet handled.
+    struct Pending {
+        WaitTokens tokens;
+        uint8_t cmd = 0;
+    };
 
     void queue(const Command& c, const uint8_t* payload, int len, uint8_t addr);
     void queue(const Command& c, const uint8_t* payload, int len);
@@ -245,6 +259,12 @@ private:
     // Marks the waits `cmd` would have ended as failed (a no-op for a wait
     // that was cleared or replaced meanwhile).
     void failWaits(uint8_t cmd, const WaitTokens& t);
+    // A request that will never be answered: its waits fail, and the lock
+    // dialog hears of a lock request's failure as of an exchange's.
+    void unsent(uint8_t cmd, const WaitTokens& t);
+    void withdrawLinkRequests();
+    // A poll goes out only when the previous one of its command is done.
+    void poll(uint8_t cmd, uint8_t replyLen, uint8_t tries);
     void status(bool zh, const char* english, const char* chinese);
     void clearWait(uint32_t token);
 
@@ -263,7 +283,8 @@ private:
     CLocalDevice* local;
     IPROTOCOL* protocol = nullptr;
     CHubFlags* flags = nullptr;
-    // guards pending: queued on the GUI thread, answered on the protocol thread
+    // guards pending: queued on the GUI thread, answered on the protocol
+    // thread; taken after the protocol's queue lock when records are withdrawn
     std::mutex pendingLock;
-    std::unordered_map<const packet_t*, WaitTokens> pending;
+    std::unordered_map<const packet_t*, Pending> pending;
 };

@@ -33,6 +33,11 @@ CTOPRZM7::~CTOPRZM7()
     delete usb;
 }
 
+void CTOPRZM7::withdraw(uint8_t cmd)
+{
+    m_remote->withdraw([cmd](uint8_t c) { return c == cmd; });
+}
+
 void waitMs(unsigned ms)
 {
     QElapsedTimer clock;

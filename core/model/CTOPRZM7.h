@@ -27,6 +27,10 @@ public:
     int graphWidth = 878;
     int graphHeight = 202;
 
+    // Takes back the requests of `cmd` still queued or on the wire (see
+    // CRemoteDevice::withdraw).
+    void withdraw(uint8_t cmd);
+
     IDEVICE* device = nullptr;         // the remote device
     IPROTOCOL* protocol = nullptr;     // the main link's protocol object
     usb_com* usb = nullptr;            // the HID transport

@@ -1,14 +1,15 @@
 #pragma once
-#include <mutex>
+#include "ExchangeLease.h"
 
 class net_if;
 
 // A window's own use of a transport's socket (the identity search, the
 // rename). Once the transport has been handed to the protocol object such
-// use must not fall inside an exchange of the protocol thread; hold() then
-// takes the protocol's exchange lock. Release it before anything that takes
-// the lock itself (reopen, setNet).
+// use must not fall inside an exchange of the protocol thread, nor let one
+// fall inside it: hold() then borrows the transports from the protocol
+// thread, waiting for the attempt in progress to end while the window's
+// events go on. No attempt runs until the lease is released.
 class DirectSocket {
 public:
-    static std::unique_lock<std::mutex> hold(net_if* net);
+    static ExchangeLease hold(net_if* net);
 };

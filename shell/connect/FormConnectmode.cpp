@@ -268,16 +268,15 @@ void FormConnectmode::on_btn_Set_clicked()
     MessageBoxes::warning(this, text("Failed", "失败"), text("Change Failed", "修改失败"));
 }
 
+// The socket is the dialog's from the send to the read: a poll of the
+// protocol thread in between would take the answer and drop it.
 bool FormConnectmode::writeDeviceName(const QByteArray& name, const QHostAddress& address, uint8_t deviceAddress)
 {
     const QByteArray frame = DirectFrame::request(deviceAddress, kRename, name.left(kNameBytes));
-    {
-        const auto hold = DirectSocket::hold(netIf);
-        if (netIf->sendTo(frame, address, amplifierPort) != frame.size())
-            return false;
-    }
+    const ExchangeLease hold = DirectSocket::hold(netIf);
+    if (netIf->sendTo(frame, address, amplifierPort) != frame.size())
+        return false;
     waitMs(renameWaitMs);
-    const auto hold = DirectSocket::hold(netIf);
     QByteArray d;
     QHostAddress from;
     uint16_t port = 0;

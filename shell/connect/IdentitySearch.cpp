@@ -40,6 +40,7 @@ bool IdentitySearch::start(host_list_t* list)
 
 void IdentitySearch::askHost()
 {
+    socketTurn.release();
     if (current == hosts->cend()) {
         CNetSweep::freeHostList(hosts);
         hosts = nullptr;
@@ -50,13 +51,13 @@ void IdentitySearch::askHost()
     asked = QHostAddress(qFromBigEndian((*current)->ip));
     gathered.clear();
     resendsLeft = resends;
+    socketTurn = DirectSocket::hold(net);
     sendRequest();
     wait.start(answerWaitMs);
 }
 
 void IdentitySearch::sendRequest()
 {
-    const auto hold = DirectSocket::hold(net);
     if (net->sendTo(SearchReply::request(), asked, amplifierPort) < 0)
         qCDebug(lcSearch) << "identity request to" << asked.toString() << "not sent";
 }
@@ -85,7 +86,6 @@ void IdentitySearch::nextHost()
 
 void IdentitySearch::readAnswers()
 {
-    const auto hold = DirectSocket::hold(net);
     QByteArray d;
     QHostAddress from;
     uint16_t port = 0;

@@ -29,6 +29,22 @@ public:
         return true;
     }
 
+    bool openUsb() override { return true; }
+    void closeUsb() override {}
+    // Queued records are those not yet answered; none is in process.
+    void withdraw(const RecordFilter& which, const RecordSink& dropped) override
+    {
+        for (size_t i = 0; i < sent.size();) {
+            if (!which(*sent[i])) {
+                ++i;
+                continue;
+            }
+            if (dropped)
+                dropped(*sent[i]);
+            sent.erase(sent.begin() + long(i));
+        }
+    }
+
     int count() const { return int(sent.size()); }
     const packet_t& at(int i) const { return *sent.at(size_t(i)); }
     const packet_t& last() const { return *sent.back(); }

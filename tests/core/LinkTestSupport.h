@@ -10,7 +10,8 @@
 
 // Shared pieces of the link tests: records as the command operations make
 // them, a listener that keeps copies, and an amplifier answering with as
-// many bytes as the request's first payload byte asks for.
+// many bytes as the request's first payload byte asks for (a program read's
+// reply beginning with the bytes it echoes).
 inline packet_t* makePacket(uint8_t cmd, const QByteArray& payload = {}, uint8_t retry = 1, uint32_t delay = 0)
 {
     auto* p = new packet_t();
@@ -53,12 +54,13 @@ private:
 
 class LengthBehaviour : public AmpBehaviour {
 public:
-    Answer answer(uint8_t, const QByteArray& payload) override
+    Answer answer(uint8_t cmd, const QByteArray& payload) override
     {
         Answer a;
         const int n = payload.isEmpty() ? 1 : uint8_t(payload[0]);
+        const int echoed = cmd == 0xE0 ? 1 : (cmd > 0xE0 && cmd <= 0xE7 ? 2 : 0);
         for (int i = 0; i < n; ++i)
-            a.data.append(char(i + 1));
+            a.data.append(i < echoed && i < payload.size() ? payload[i] : char(i + 1));
         return a;
     }
 };

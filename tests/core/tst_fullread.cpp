@@ -238,7 +238,7 @@ void TestFullRead::panelLockChecksCode()
         return got;
     };
     using C = RecordingDisplay::Call;
-    QCOMPARE(lockAnswer(lock, dev), QList<C>{C(cmd_panel_lock, 1, 0)});
+    QCOMPARE(lockAnswer(lock, dev), QList<C>{C(cmd_panel_lock, 1, 1)});
     QCOMPARE(amp->lockState(), uint8_t(1));
     QCOMPARE(lockAnswer(wrong, dev), QList<C>{C(cmd_panel_lock, 0, 0)});
     QCOMPARE(amp->lockState(), uint8_t(1));

@@ -5,6 +5,7 @@
 #include "FrameHex.h"
 #include "LinkTestSupport.h"
 #include "Loopback.h"
+#include "ReplyMatch.h"
 #include "net_if.h"
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -157,7 +158,7 @@ void tst_net::trailingBytesIgnored()
     udp->inject(reply + QByteArray::fromHex("F4F5F6AA"));
     uint8_t buf[128];
     auto lock = proto->lockExchange();
-    QCOMPARE(net->Netread(buf, 0x20), int(reply.size()));
+    QCOMPARE(net->Netread(buf, ReplyMatch::command(0x20)), int(reply.size()));
     QCOMPARE(QByteArray(reinterpret_cast<char*>(buf), int(reply.size())), reply);
 }
 
@@ -168,7 +169,7 @@ void tst_net::tailBeyondBufferRejected()
     udp->inject(d.left(128));
     uint8_t buf[128];
     auto lock = proto->lockExchange();
-    QCOMPARE(net->Netread(buf, 0x20), -1);
+    QCOMPARE(net->Netread(buf, ReplyMatch::command(0x20)), -1);
 }
 
 // A reply that comes after its request timed out carries that request's
@@ -205,7 +206,7 @@ void tst_net::lateSplitReplyNeverSpoilsNext()
     QTRY_VERIFY(net->waitReadable(0));
     uint8_t buf[128];
     auto lock = proto->lockExchange();
-    QCOMPARE(net->Netread(buf, 0x20), int(reply.size()));
+    QCOMPARE(net->Netread(buf, ReplyMatch::command(0x20)), int(reply.size()));
     QCOMPARE(QByteArray(reinterpret_cast<char*>(buf), int(reply.size())).toHex(), reply.toHex());
 }
 
@@ -273,7 +274,7 @@ void tst_net::secondPartWithHead()
     QTRY_VERIFY(net->waitReadable(0));
     uint8_t buf[128];
     auto lock = proto->lockExchange();
-    const int r = net->Netread(buf, 0xA0);
+    const int r = net->Netread(buf, ReplyMatch::command(0xA0));
     QCOMPARE(r, frame.isEmpty() ? -1 : int(frame.size()));
     if (r > 0)
         QCOMPARE(QByteArray(reinterpret_cast<char*>(buf), r).toHex(), frame.toHex());
@@ -298,7 +299,7 @@ void tst_net::foreignAddressIsDropped()
     ::close(foreign);
     QVERIFY(sent);
     uint8_t buf[128];
-    QCOMPARE(own.Netread(buf, 0x20), int(reply.size()));
+    QCOMPARE(own.Netread(buf, ReplyMatch::command(0x20)), int(reply.size()));
     QCOMPARE(QByteArray(reinterpret_cast<char*>(buf), int(reply.size())).toHex(), reply.toHex());
 }
 

@@ -243,7 +243,8 @@ void TestReplies::panelLock()
     const uint8_t rec[10] = {1, '1', '!', '!', '!', '!', '!', '!', '!', 1};
     dev->sendPanelLock(rec);
     proto->answerLast(data, uint32_t(state), uint8_t(error));
-    QCOMPARE(disp->taken(), QList<Call>{Call(cmd_panel_lock, a, 0)});
+    // b: the state this request asked for (bytes 0 and 9 of its record)
+    QCOMPARE(disp->taken(), QList<Call>{Call(cmd_panel_lock, a, 1)});
     QCOMPARE(dev->getPanelLock(0), uint8_t(0));   // the main window stores it
 }
 
@@ -788,13 +789,12 @@ void TestReplies::failedReplySettlesItsWait()
 void TestReplies::failureMarksOnlyItsOwnWait()
 {
     flags->waitReply = 1;
-    dev->readProgBlock(1, 0, 4);            // its wait is given up ...
+    dev->readImpedance(35);                 // its wait is given up ...
     flags->waitReply = 1;
-    dev->readProgBlock(1, 0, 5);            // ... and the next request waits
+    dev->readImpedance(36);                 // ... and the next request waits
     proto->answer(0, QByteArray(), 0, 1);
     QVERIFY(!flags->waitReply.failed());
     QVERIFY(!flags->waitReply.settled());
-    dev->setOnline(1);                      // the failed read took it offline
     proto->answer(0, QByteArray(), 0, 1);
     QVERIFY(flags->waitReply.failed());
 
@@ -889,7 +889,7 @@ void TestReplies::refusedLockIsReportedFailed()
     dev->sendPanelLock(record);
     QVERIFY(disp->taken().isEmpty());   // told when the exchange is over
     proto->answerLast(QByteArray::fromHex("01"));
-    QCOMPARE(disp->taken(), QList<Call>{Call(cmd_panel_lock, 1, 0)});
+    QCOMPARE(disp->taken(), QList<Call>{Call(cmd_panel_lock, 1, 1)});
 }
 
 void TestReplies::valuesVisibleWhenFlagClears()

@@ -3,6 +3,7 @@
 #include "Edition.h"
 #include "HidStub.h"
 #include "LinkTestSupport.h"
+#include "ReplyMatch.h"
 #include "WireFrame.h"
 #include "usb_com.h"
 #include <QElapsedTimer>
@@ -26,7 +27,7 @@ private slots:
     void staleReplyIsDropped();
     void silentAmplifierTimesOut();
     void realReadTimeout();
-    void closeWaitsForRead();
+    void closeComesBetweenReadSlices();
 
 private:
     QByteArray request(uint8_t cmd, const QByteArray& payload);
@@ -68,7 +69,7 @@ int tst_usb::exchange(uint8_t cmd, const QByteArray& payload, uint8_t* dest)
     const QByteArray f = request(cmd, payload);
     if (usb->writeReport(reinterpret_cast<const uint8_t*>(f.constData()), int(f.size())) != f.size())
         return -2;
-    return usb->readFrame(dest, cmd);
+    return usb->readFrame(dest, ReplyMatch::command(cmd));
 }
 
 void tst_usb::requestReports_data()
@@ -117,11 +118,11 @@ void tst_usb::replyReports()
     QFETCH(int, length);
     emu->setBehaviour(&lengths);
     uint8_t dest[128] = {};
-    const int r = exchange(0xE1, QByteArray(1, char(length)), dest);
+    const int r = exchange(0x72, QByteArray(1, char(length)), dest);
     QByteArray data;
     for (int i = 0; i < length; ++i)
         data.append(char(i + 1));
-    const QByteArray want = EmuCodec::reply(Edition::deviceType, 1, 0xE1, data);
+    const QByteArray want = EmuCodec::reply(Edition::deviceType, 1, 0x72, data);
     QCOMPARE(r, length + 11);
     QCOMPARE(QByteArray(reinterpret_cast<char*>(dest), r).toHex(), want.toHex());
     QCOMPARE(HidStub::pendingInput(), 0);
@@ -217,8 +218,10 @@ void tst_usb::realReadTimeout()
     QVERIFY2(t.elapsed() >= 4950 && t.elapsed() < 6000, QByteArray::number(t.elapsed()));
 }
 
-// close() from another thread never frees the handle under a read.
-void tst_usb::closeWaitsForRead()
+// close() from another thread never frees the handle under a read, nor
+// waits the read out: it comes between two slices of the read, which then
+// finds no device.
+void tst_usb::closeComesBetweenReadSlices()
 {
     HidStub::setSilent(true);
     std::atomic<int> result{99};
@@ -233,8 +236,9 @@ void tst_usb::closeWaitsForRead()
     usb->close();
     const qint64 closedAt = t.elapsed();
     reader.join();
-    QCOMPARE(result.load(), 0);
-    QVERIFY2(closedAt >= 280, QByteArray::number(closedAt));
+    QCOMPARE(result.load(), -1);
+    QVERIFY2(closedAt < 150, QByteArray::number(closedAt));
+    QCOMPARE(HidStub::readersWaiting(), 0);
     QVERIFY(!usb->isOpen());
 }
 

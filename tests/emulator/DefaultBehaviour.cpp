@@ -19,11 +19,15 @@ int DefaultBehaviour::replyLength(uint8_t cmd)
     return 1;
 }
 
-AmpBehaviour::Answer DefaultBehaviour::answer(uint8_t cmd, const QByteArray&)
+AmpBehaviour::Answer DefaultBehaviour::answer(uint8_t cmd, const QByteArray& payload)
 {
     Answer a;
     a.data = QByteArray(replyLength(cmd), '\0');
     if (cmd == 0x02)
         a.data[0] = char(typeByte.load());
+    // a program read echoes its program number, a block read also its channel
+    const int echoed = cmd == 0xE0 ? 1 : (cmd > 0xE0 && cmd <= 0xE7 ? 2 : 0);
+    for (int i = 0; i < echoed && i < payload.size(); ++i)
+        a.data[i] = payload[i];
     return a;
 }

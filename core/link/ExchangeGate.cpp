@@ -1,0 +1,61 @@
+#include "ExchangeGate.h"
+
+void ExchangeGate::beginAttempt()
+{
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [this] { return lent == 0; });
+    running = true;
+    attemptCut.arm();
+}
+
+// A cut is for the attempt it was made in: cleared here, it cannot touch a
+// borrower's own use of the transports.
+bool ExchangeGate::endAttempt()
+{
+    bool wasCut = false;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        running = false;
+        wasCut = attemptCut.isCut();
+        attemptCut.arm();
+    }
+    changed.notify_all();
+    return wasCut;
+}
+
+void ExchangeGate::cutRunning()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    if (running)
+        attemptCut.cut();
+}
+
+void ExchangeGate::lend(bool cut)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    ++lent;
+    if (cut && running)
+        attemptCut.cut();
+}
+
+bool ExchangeGate::idle() const
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return !running;
+}
+
+void ExchangeGate::waitIdle()
+{
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [this] { return !running; });
+}
+
+void ExchangeGate::giveBack()
+{
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (lent > 0)
+            --lent;
+    }
+    changed.notify_all();
+}
