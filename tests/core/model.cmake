@@ -16,3 +16,7 @@ dovan_add_test(tst_replyfaults SOURCES ${_m}/tst_replyfaults.cpp ${_m}/StoreSnap
   LIBS dovan_model dovan_emulator dovan_hidstub EDITIONS 4 2 NETNS LABELS tsan asan TIMEOUT 120)
 dovan_add_test(tst_splitreplies SOURCES ${_m}/tst_splitreplies.cpp ${_m}/StoreSnapshot.cpp
   LIBS dovan_model dovan_emulator dovan_hidstub EDITIONS 4 2 NETNS LABELS tsan asan TIMEOUT 180)
+# Replies that come after their attempt's time-out: each request is answered
+# by its own reply, over UDP and USB, with scaled and real time-outs.
+dovan_add_test(tst_latereplies SOURCES ${_m}/tst_latereplies.cpp
+  LIBS dovan_model dovan_emulator dovan_hidstub EDITIONS 4 2 NETNS LABELS tsan TIMEOUT 180)

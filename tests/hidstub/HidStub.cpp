@@ -1,5 +1,6 @@
 #include "HidStub.h"
 #include <hidapi/hidapi.h>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -145,8 +146,11 @@ hid_device* hid_open(unsigned short vendor, unsigned short product, const wchar_
         return nullptr;
     ++s.opens;
     s.nonblocking = false;
-    // Reports still in flight belong to the handle that was closed.
-    s.input.clear();
+    // Reports that arrived before this open belonged to the handle that was
+    // closed; those the device sends later reach this one.
+    const auto now = Clock::now();
+    s.input.erase(std::remove_if(s.input.begin(), s.input.end(), [now](const Input& in) { return in.due <= now; }),
+                  s.input.end());
     return new hid_device{s.generation, false};
 }
 
