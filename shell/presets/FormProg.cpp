@@ -198,15 +198,19 @@ void FormProg::store()
     }
     const uint8_t n = selectedProgram;
     const QByteArray name = AmpText::toFixed(text, kNameBytes);
+    g_top->waitReply = 1;
     device()->storeProg(n, name.constData());
+    // The amplifier is given its settling time, and then as long as the
+    // link still tries the store: a read-back alone cannot tell a store
+    // from a preset that already had this name.
     waitMs(kStoreSettleMs);
-    // The store's own reply carries nothing; the preset's information, read
-    // back, shows whether the amplifier now holds it under that name.
+    const bool stored = awaitOutcome();
+    // read back also after a failure: the row shows what the preset holds
     g_top->waitReply = 1;
     device()->readProgInfo(n);
-    const bool answered = awaitOutcome();
+    const bool read = awaitOutcome();
     const char* held = device()->getProgName(n);
-    if (answered && device()->getProgUsed(n) == 1 && held && QByteArray(held, kNameBytes) == name)
+    if (stored && read && device()->getProgUsed(n) == 1 && held && QByteArray(held, kNameBytes) == name)
         message("Save", "保存", "Save Success", "保存成功");
     else
         message("warning", "提示", "Save Failed", "保存失败");

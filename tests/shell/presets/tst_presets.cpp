@@ -120,6 +120,73 @@ private slots:
         QCOMPARE(cell(6, 0), QStringLiteral("no"));
     }
 
+    // Every block of every channel of `program`, as the amplifier holds them.
+    QByteArray setupOf(int program)
+    {
+        QByteArray all;
+        for (int k = 0; k < 4; ++k)
+            for (int block = 1; block <= 7; ++block)
+                all += amp().block(program, k, block);
+        return all;
+    }
+
+    // Storing a preset under the name it already has: the read-back shows
+    // that name whether or not the amplifier stored anything, so only the
+    // store's own outcome tells. The information is read after it, at least
+    // the settling time after the store went out, and shows in the row.
+    void storeUnderItsOwnName_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("misses");
+        QTest::addColumn<QString>("text");
+        for (const char* link : {"net", "usb"}) {
+            const QByteArray l(link);
+            QTest::newRow(l + ", answered") << QString::fromLatin1(l) << 0 << "Save Success";
+            QTest::newRow(l + ", first attempt missed") << QString::fromLatin1(l) << 1 << "Save Success";
+            QTest::newRow(l + ", silent") << QString::fromLatin1(l) << 2 << "Save Failed";
+        }
+    }
+
+    void storeUnderItsOwnName()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, misses);
+        QFETCH(QString, text);
+        // preset 6 "Jazz" holds a setup other than the running one
+        QByteArray other = amp().block(0, 0, 1);
+        for (char& c : other)
+            c = char(~c);
+        amp().setBlock(6, 0, 1, other);
+        const QByteArray before = setupOf(6);
+        MissesFirst deaf(amp(), 0x63, misses);
+        h->emulator().setBehaviour(&deaf);
+        if (link == "usb")
+            h->overUsb(1000);
+        else
+            h->quickTimeouts();
+        FormProg* p = h->open(2);
+        h->clickRow(5);
+        QTest::keyClicks(p->lineEdit_Name, QStringLiteral("Jazz"));
+        ModalAnswers answers;
+        const qint64 clicked = AmpEmulator::nowMs();
+        h->clickButton("btn_OK");
+        QCOMPARE(answers.texts, QStringList{text});
+        QCOMPARE(answers.titles, QStringList{misses < 2 ? QStringLiteral("Save") : QStringLiteral("warning")});
+        QVERIFY(h->waitIdle());
+        QList<QByteArray> sent(misses == 0 ? 1 : 2, QByteArray("\x63\x06" + name20("Jazz")));
+        sent << QByteArray::fromHex("E006");
+        QCOMPARE(h->frames(), sent);
+        const QList<qint64> stores = framesAt(0x63);
+        QVERIFY(framesAt(0xE0).first() - clicked >= 600);
+        QVERIFY(answers.shownAtMs.first() > stores.last());
+        QCOMPARE(setupOf(6), misses < 2 ? setupOf(0) : before);
+        QCOMPARE(cell(5, 0), QStringLiteral("have"));
+        QCOMPARE(cell(5, 1), QStringLiteral("Jazz"));
+        for (const auto& f : h->emulator().received())
+            QVERIFY(f.via == (link == "usb" ? AmpEmulator::Via::Usb : AmpEmulator::Via::Udp));
+        QCOMPARE(int(g_top->waitReply), 0);
+    }
+
     // The store and the delete tell their result only once the link has
     // finished trying: a request that misses its first attempt and is
     // answered on the second succeeds, one that misses both fails. The USB
