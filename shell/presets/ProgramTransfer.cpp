@@ -6,14 +6,18 @@
 
 #include <QLoggingCategory>
 
+#include <limits>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcTransfer, "dovan.programfile", QtWarningMsg)
 
 namespace {
 constexpr int kReadPollMs = 400;
+constexpr int kReadPollLimit = 200;
 constexpr int kWritePollMs = 10;
-constexpr int kPollLimit = 200;
+// A write waits for its own outcome: over USB a missed first attempt alone
+// takes the read time-out before the retry goes out.
+constexpr int kWritePollLimit = std::numeric_limits<int>::max();
 
 // The used flag and name bytes the information reply stored.
 void copyHeader(QByteArray& image, uint8_t program)
@@ -52,7 +56,7 @@ void ProgramTransfer::read(uint8_t program, ReadDone done)
                      [image, b] { copyBlock(*image, b); }});
     // the replies are stored for the image and leave the running setup alone
     g_top->batchMode = 1;
-    start(std::move(list), kReadPollMs, [image, done = std::move(done)](bool ok) {
+    start(std::move(list), kReadPollMs, kReadPollLimit, [image, done = std::move(done)](bool ok) {
         g_top->batchMode = 0;
         g_top->waitReply = 0;
         done(ok, ok ? *image : QByteArray());
@@ -74,7 +78,7 @@ void ProgramTransfer::write(uint8_t program, const QByteArray& image, WriteDone 
                          dev->writeProgBlock(b.block, program, b.channel, at);
                      }, {}});
     }
-    start(std::move(list), kWritePollMs, [dev, program, done = std::move(done)](bool ok) {
+    start(std::move(list), kWritePollMs, kWritePollLimit, [dev, program, done = std::move(done)](bool ok) {
         g_top->batchMode = 0;
         g_top->waitReply = 0;
         g_top->progWriting = 0;   // a failed write leaves it set
@@ -84,11 +88,12 @@ void ProgramTransfer::write(uint8_t program, const QByteArray& image, WriteDone 
     });
 }
 
-void ProgramTransfer::start(QList<Step> list, int ms, std::function<void(bool)> end)
+void ProgramTransfer::start(QList<Step> list, int ms, int limit, std::function<void(bool)> end)
 {
     steps = std::move(list);
     current = 0;
     pollMs = ms;
+    pollLimit = limit;
     ended = std::move(end);
     beginStep();
 }
@@ -116,7 +121,7 @@ void ProgramTransfer::poll()
         beginStep();
         return;
     }
-    if (step.flag->failed() || g_top->device->isOnline() < 1 || ++polls >= kPollLimit) {
+    if (step.flag->failed() || g_top->device->isOnline() < 1 || ++polls >= pollLimit) {
         qCDebug(lcTransfer) << "request" << current << "of" << steps.size() << "unanswered after" << polls << "polls";
         finish(false);
         return;

@@ -13,8 +13,8 @@ class WaitFlag;
 // at a time, driven by a timer so the windows stay live: each step sets its
 // busy flag, sends, and looks at the flag again every poll until the reply
 // handler cleared it. The first request that goes unanswered (it failed
-// after its last attempt, its polls run out, or the link went offline) ends
-// the transfer as failed.
+// after its last attempt, a read's polls run out, or the link went offline)
+// ends the transfer as failed.
 class ProgramTransfer : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(ProgramTransfer)
@@ -29,8 +29,9 @@ public:
     // most 200 times.
     void read(uint8_t program, ReadDone done);
     // The program header (used flag and name), then the twelve blocks, each
-    // write polled on progWriting every 10 ms, at most 200 times; then the
-    // preset's information is asked, which shows it in the presets dialog.
+    // write polled on progWriting every 10 ms until its own outcome, however
+    // many attempts the link needs; then the preset's information is asked,
+    // which shows what it now holds in the presets dialog.
     void write(uint8_t program, const QByteArray& image, WriteDone done);
 
 
@@ -40,7 +41,7 @@ private:
         std::function<void()> send;
         std::function<void()> answered;   // may be empty
     };
-    void start(QList<Step> list, int pollMs, std::function<void(bool)> end);
+    void start(QList<Step> list, int pollMs, int pollLimit, std::function<void(bool)> end);
     void beginStep();
     void poll();
     void finish(bool ok);
@@ -50,5 +51,6 @@ private:
     int current = 0;
     int polls = 0;
     int pollMs = 0;
+    int pollLimit = 0;
     std::function<void(bool)> ended;
 };

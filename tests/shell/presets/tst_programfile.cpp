@@ -1,7 +1,8 @@
-// Program files against the emulated amplifier over UDP (one flow through
+// Program files against the emulated amplifier over UDP (a few flows through
 // the USB stand-in): the 665-byte layout byte by byte, the frames of a save
-// and a load, the name rule, and what a failure leaves behind: an old file
-// untouched, nothing written for a refused file, no block after a failed one.
+// and a load, the name rule, a write that needs its retry, and what a failure
+// leaves behind: an old file untouched, nothing written for a refused file,
+// no block after a failed one.
 #include "AmpEmulator.h"
 #include "AmpState.h"
 #include "CTOPRZM7.h"
@@ -11,6 +12,7 @@
 #include "MainWindow.h"
 #include "PresetsHarness.h"
 #include "ProgramFile.h"
+#include "net_if.h"
 #include "usb_com.h"
 
 #include <QApplication>
@@ -99,6 +101,10 @@ private slots:
     {
         h->presets()->hide();
         h->restoreBehaviour();
+        if (g_top->usb->isOpen()) {
+            h->goOffline();
+            g_top->usb->close();
+        }
         for (const QString& f : QDir(h->workDir()).entryList(QDir::Files))
             if (f != QLatin1String("setting.ini"))
                 QFile::remove(inDir(f));
@@ -279,6 +285,80 @@ private slots:
         QList<QByteArray> expected = want.mid(0, 6);
         expected << want.at(5) << want.last();
         QCOMPARE(h->frames(), expected);
+        QCOMPARE(int(g_top->progWriting), 0);
+    }
+
+    // A block write whose first attempt the amplifier misses is answered on
+    // its retry, which over USB goes out only after the whole read time-out:
+    // the load waits for it and goes on, and says nothing. One whose both
+    // attempts go unanswered stops the load with its message, and the row
+    // shows what the amplifier then holds. The network's own 2 s per
+    // attempt; over USB the real 5 s where the wait is the point, a shorter
+    // one where both attempts fail anyway.
+    void loadWhoseWriteNeedsItsRetry_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("readTimeout");   // USB only
+        QTest::addColumn<int>("misses");
+        QTest::newRow("USB 5 s, first attempt missed") << "usb" << 5000 << 1;
+        QTest::newRow("USB, both missed") << "usb" << 1000 << 2;
+        QTest::newRow("UDP 2 s, first attempt missed") << "net" << 0 << 1;
+        QTest::newRow("UDP 2 s, both missed") << "net" << 0 << 2;
+    }
+
+    void loadWhoseWriteNeedsItsRetry()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, readTimeout);
+        QFETCH(int, misses);
+        const QString path = inDir("hall" + ext());
+        const QByteArray file = imageOf(3);
+        writeFile(path, file);
+        const QByteArray untouched = imageOf(9);
+        MissesFirst deaf(amp(), 0xD2, misses);   // block 2 of channel 4
+        h->emulator().setBehaviour(&deaf);
+        if (link == "usb")
+            h->overUsb(readTimeout);
+        FormProg* p = h->open(1);
+        h->clickRow(8);   // preset 9, not used
+        QSignalSpy spy(&p->programFiles(), &ProgramFileFlow::finished);
+        ModalAnswers answers;
+        p->loadProgramFrom(path);
+        const bool ok = misses == 1;
+        QVERIFY(finish(spy, ok, 40000));
+        QVERIFY(h->waitIdle());
+        // the missed write (the sixth frame) goes out twice; after a retry
+        // that was answered every later block follows, after a failed one none
+        const QList<QByteArray> want = loadFrames(9, file);
+        QList<QByteArray> expected = ok ? want : (want.mid(0, 6) << want.last());
+        expected.insert(5, want.at(5));
+        QCOMPARE(h->frames(), expected);
+        QList<qint64> attempts;
+        for (const auto& f : h->emulator().received()) {
+            QVERIFY(f.via == (link == "usb" ? AmpEmulator::Via::Usb : AmpEmulator::Via::Udp));
+            if (f.request.cmd == 0xD2 && f.request.payload.at(1) == char(0x10))
+                attempts.append(f.atMs);
+        }
+        QCOMPARE(attempts.size(), 2);
+        // the retry waited out the first attempt's time; the emulator's clock
+        // notes each frame only once its thread got to it
+        const int attemptMs = link == "usb" ? readTimeout : net_if::defaultReplyTimeoutMs;
+        QVERIFY(attempts.last() - attempts.first() >= attemptMs * 9 / 10);
+        if (ok) {
+            QCOMPARE(answers.texts, QStringList());
+            QCOMPARE(imageOf(9), file);
+        } else {
+            QCOMPARE(answers.titles, QStringList{QStringLiteral("Load")});
+            QCOMPARE(answers.texts, QStringList{QStringLiteral("Writing the preset into the amplifier failed.")});
+            // the header and block 1 of each channel went in, nothing from
+            // block 2 of channel 4 on
+            constexpr int written = 189;
+            QCOMPARE(imageOf(9).left(written), file.left(written));
+            QCOMPARE(imageOf(9).mid(written), untouched.mid(written));
+        }
+        // the row as the amplifier holds the preset: the header went in either way
+        QTRY_COMPARE(p->ProgTable->item(8, 0)->text(), QStringLiteral("have"));
+        QCOMPARE(p->ProgTable->item(8, 1)->text(), QStringLiteral("Hall"));
         QCOMPARE(int(g_top->progWriting), 0);
     }
 
