@@ -45,12 +45,18 @@ bool CPage::eventFilter(QObject* watched, QEvent* event)
     // The box reports the abandoned text while it loses the focus; the
     // reload comes after that, from the event loop.
     if (event->type() == QEvent::FocusOut && qobject_cast<QAbstractSpinBox*>(watched))
-        QTimer::singleShot(0, this, [this] { loadValues(); });
+        QTimer::singleShot(0, this, [this] {
+            const FocusGate::ProgramWrite reload;
+            loadValues();
+        });
     return QWidget::eventFilter(watched, event);
 }
 
+// What a refresh writes into the widgets is the model's, even into the
+// widget that keeps the focus while a graph is dragged.
 void CPage::onRefresh(int code, int a, int b)
 {
+    const FocusGate::ProgramWrite reload;
     handleRefresh(code, a, b);
 }
 
@@ -60,8 +66,10 @@ void CPage::handleRefresh(int code, int, int)
         loadValues();
 }
 
+// The send pass shows what it sent, and its broadcasts reload every page.
 void CPage::onTimeOut()
 {
+    const FocusGate::ProgramWrite tick;
     if (link.languageChanged())
         applyLanguage();
     sendPass();

@@ -15,7 +15,11 @@ class QTimer;
 // displays, reloads on cmd_reload, follows the language on the tick and
 // then runs its send pass. Its edit slots act only for the widget the user
 // works (byUser), store the value in a PendingEdits of the channel it was
-// edited for, and the send pass writes and sends what is owed.
+// edited for, and the send pass writes and sends what is owed. Refreshes,
+// the tick and the reload after abandoned typing write the widgets as the
+// program (FocusGate::ProgramWrite), so nothing they show is an edit, even
+// in the widget that has the focus; a slot that keeps a sibling in step
+// writes it the same way.
 //
 // A page's constructor builds its form, clears its values, then calls
 // attach() last: from then on broadcasts reach it.

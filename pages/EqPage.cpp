@@ -84,15 +84,17 @@ bool EqPage::beginEdit(const QWidget* widget, int band)
     return true;
 }
 
-// The slider and the dB box of a column show each other's edits; only the
-// one the user works has the focus, so the other's write is no edit.
+// The slider and the dB box of a column show each other's edits; the
+// program writes the other one, so its signal is no edit.
 void EqPage::gainFromSlider(const Column& c, int code)
 {
     if (!beginEdit(c.slider, c.band))
         return;
     gain.change(curChannel(), c.band, code, kChangeCap);
-    if (c.gainBox)
+    if (c.gainBox) {
+        const FocusGate::ProgramWrite sibling;
         c.gainBox->setValue((code - 30) * 0.5);
+    }
 }
 
 void EqPage::gainFromBox(const Column& c, double dB)
@@ -101,8 +103,10 @@ void EqPage::gainFromBox(const Column& c, double dB)
         return;
     const int code = gainCode(dB, c.rounding);
     gain.change(curChannel(), c.band, code, kChangeCap);
-    if (c.slider)
+    if (c.slider) {
+        const FocusGate::ProgramWrite sibling;
         c.slider->setValue(code);
+    }
 }
 
 void EqPage::timera_run()

@@ -46,10 +46,11 @@ void FormDelay::enableClicked(int second)
         enable.edit(pairFirst() + second, button->isChecked() ? 1 : 0);
 }
 
-// The siblings of the editor the user works lack the focus, so writing
-// them is not an edit; the editor itself keeps what the user is doing.
+// The program writes the siblings of the editor the user works, so their
+// signals are no edits; the editor itself keeps what the user is doing.
 void FormDelay::showDelay(int second, int samples, const QWidget* except)
 {
+    const FocusGate::ProgramWrite siblings;
     const Editors e = editors(second);
     for (QSpinBox* box : e.boxes)
         if (box != except)

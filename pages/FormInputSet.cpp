@@ -183,16 +183,18 @@ void FormInputSet::levelFromSpin(const Level& level, double dB)
     if (!byUser(level.spin))
         return;
     const int code = levelCode(dB);
-    level.slider->setValue(code);
     level.edits->edit(g_top->device->getCurChannel(), code);
+    const FocusGate::ProgramWrite sibling;
+    level.slider->setValue(code);
 }
 
 void FormInputSet::levelFromSlider(const Level& level, int code)
 {
     if (!byUser(level.slider))
         return;
-    level.spin->setValue(levelDb(code));
     level.edits->edit(g_top->device->getCurChannel(), code);
+    const FocusGate::ProgramWrite sibling;
+    level.spin->setValue(levelDb(code));
 }
 
 void FormInputSet::on_spx_WhiteNoiseGain_valueChanged(double v) { levelFromSpin(white, v); }

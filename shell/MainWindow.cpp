@@ -352,8 +352,10 @@ void MainWindow::showProgramName()
     qCDebug(lcShell) << "ProgPreNO:" << n;
 }
 
+// A gain slider the user left focused takes the model's value as no edit.
 void MainWindow::readGainsAndMutes()
 {
+    const FocusGate::ProgramWrite reload;
     IDEVICE* dev = g_top->device;
     for (int i = 0; i < 4; ++i) {
         inputGain[i] = uint8_t(dev->getInputGain(i));

@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
+#include <thread>
 
 namespace {
 
@@ -208,6 +209,36 @@ private slots:
         harness->tick(3);
         QVERIFY(sent(0x52).isEmpty());
         QVERIFY(sent(0x51).isEmpty());
+    }
+
+    // The box the user worked keeps the focus while a reload writes the
+    // model's value into it, at once or queued from the protocol thread as
+    // replies come: that write is no edit; what the user types next is.
+    void reloadIntoTheFocusedBoxIsNoEdit_data()
+    {
+        QTest::addColumn<bool>("fromProtocolThread");
+        QTest::newRow("on the GUI thread") << false;
+        QTest::newRow("from the protocol thread") << true;
+    }
+    void reloadIntoTheFocusedBoxIsNoEdit()
+    {
+        QFETCH(bool, fromProtocolThread);
+        page->delayBox->setFocus(Qt::MouseFocusReason);
+        dev->setDelay(4, 777);
+        if (fromProtocolThread)
+            std::thread([this] { dev->broadcastRefresh(cmd_reload, 0, 0); }).join();
+        else
+            dev->broadcastRefresh(cmd_reload, 0, 0);
+        QTRY_COMPARE(page->delayBox->value(), 777);
+        harness->tick(3);
+        QVERIFY(sent(0x51).isEmpty());
+        QVERIFY(page->delayBox->hasFocus());
+        page->delayBox->selectAll();
+        QTest::keyClicks(page->delayBox, QStringLiteral("1234"));
+        QTest::keyClick(page->delayBox, Qt::Key_Return);
+        harness->tick();
+        QCOMPARE(sent(0x51), QList<QByteArray>{QByteArray::fromHex("10d20400")});
+        click(page->other);
     }
 
     void editReachesTheChannelItWasMadeFor()
