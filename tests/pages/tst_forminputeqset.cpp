@@ -8,6 +8,7 @@
 #include "FormInputEQset.h"
 #include "PageDriver.h"
 #include "StepTimer.h"
+#include "ValueCodes.h"
 
 #include <QApplication>
 #include <QMap>
@@ -32,6 +33,16 @@ private:
     }
     QList<QByteArray> bandFrames() { return sent(*harness, 0x20); }
     QList<QByteArray> bypassFrames() { return sent(*harness, 0x22); }
+    // As the user puts the focus there: a click into a box, a grip of the
+    // slider's handle.
+    void focus(QWidget* w)
+    {
+        if (qobject_cast<QAbstractSpinBox*>(w))
+            QTest::mouseClick(w, Qt::LeftButton);
+        else
+            w->setFocus(Qt::MouseFocusReason);
+        QVERIFY(w->hasFocus());
+    }
     void chooseType(QComboBox* combo, int index)
     {
         combo->setFocus(Qt::MouseFocusReason);
@@ -444,6 +455,86 @@ private slots:
         settle();
         QCOMPARE(bandFrames(), (QList<QByteArray>{hex("000300ee001e002000"), hex("000300ee001e002100")}));
         QCOMPARE(dev->getBandQ(0, 3), uint16_t(33));
+    }
+
+    // The graph takes no focus, so the band's widget the user worked last
+    // keeps it while the band's marker is dragged, and every reload of the
+    // drag writes into it. None of those writes is an edit: the frames
+    // follow the marker and end where it was let go.
+    void dragWithTheBandFocused_data()
+    {
+        QTest::addColumn<int>("band");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("freqBox");
+        QTest::addColumn<QString>("gainBox");
+        QTest::newRow("PEQ 2 slider") << 3 << "Slider_Gain_2" << "spinBox_Freq_2" << "spinBox_Gain_2";
+        QTest::newRow("PEQ 2 dB box") << 3 << "spinBox_Gain_2" << "spinBox_Freq_2" << "spinBox_Gain_2";
+        QTest::newRow("PEQ 2 frequency box") << 3 << "spinBox_Freq_2" << "spinBox_Freq_2" << "spinBox_Gain_2";
+        QTest::newRow("low shelf frequency box") << 0 << "spinBox_LP_Freq" << "spinBox_LP_Freq" << "spinBox_LP_Gain";
+        QTest::newRow("high shelf dB box") << 1 << "spinBox_HP_Gain" << "spinBox_HP_Freq" << "spinBox_HP_Gain";
+    }
+    void dragWithTheBandFocused()
+    {
+        QFETCH(int, band);
+        QFETCH(QString, focused);
+        dev->setBandFreq(0, band, uint16_t(ValueCodes::freqToIndex(200)));
+        open(0, 0);
+        auto* w = page->findChild<QWidget*>(focused);
+        focus(w);
+        harness->clearFrames();
+        const QPoint end = EqDriver::dragMarker(page.get(), page->widgetCurve, band, QPoint(5, -2), 40, *harness);
+        QVERIFY(w->hasFocus());
+        const QWidget* surface = page->widgetCurve->widgetCurve;
+        const int freq = EqDriver::freqAt(surface, end);
+        const int gain = EqDriver::gainAt(surface, end);
+        const QList<EqDriver::BandFrame> frames = EqDriver::bandFrames(*harness, 0x00, band);
+        const QString wrong = EqDriver::followTheDrag(frames, freq, gain);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(harness->count(0x20), frames.size());   // no other band
+        QCOMPARE(int(dev->getBandFreq(0, band)), freq);
+        QCOMPARE(int(dev->getBandGain(0, band)), gain);
+        QFETCH(QString, freqBox);
+        QFETCH(QString, gainBox);
+        QCOMPARE(page->findChild<QSpinBox*>(freqBox)->value(), freq);
+        QCOMPARE(page->findChild<QDoubleSpinBox*>(gainBox)->value(), (gain - 30) * 0.5);
+        if (band == 3)
+            QCOMPARE(page->Slider_Gain_2->value(), gain);
+    }
+
+    // A typed edit of PEQ 2 still pending while the user drags PEQ 4's
+    // marker, the box keeping the focus: the edit goes out to its own
+    // channel and band (twice, as every gain does), and the drag to PEQ 4.
+    void typedEditOutlivesAnotherBandsDrag_data()
+    {
+        QTest::addColumn<int>("channel");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<int>("sends");
+        QTest::newRow("dB box") << 0 << "spinBox_Gain_2" << "4.5" << hex("000380ee0027002000") << 2;
+        QTest::newRow("frequency box, channel 4") << 3 << "spinBox_Freq_2" << "2000" << hex("03038012011e002000") << 1;
+    }
+    void typedEditOutlivesAnotherBandsDrag()
+    {
+        QFETCH(int, channel);
+        dev->setBand(channel, 5, uint16_t(ValueCodes::freqToIndex(5000)), 42, 32);
+        open(channel, channel / 2);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        auto* typedInto = page->findChild<QAbstractSpinBox*>(box);
+        type(typedInto, typed);
+        EqDriver::dragMarker(page.get(), page->widgetCurve, 5, QPoint(-4, 0), 20, *harness);
+        QVERIFY(typedInto->hasFocus());
+        QCOMPARE(int(dev->getCurBand()), 5);
+        QFETCH(QByteArray, frame);
+        QFETCH(int, sends);
+        const QList<QByteArray> frames = bandFrames();
+        QCOMPARE(frames.count(frame), sends);
+        const int dragFrames = EqDriver::bandFrames(*harness, uint8_t(channel), 5).size();
+        QVERIFY(dragFrames > 0);
+        QCOMPARE(frames.size(), dragFrames + sends);
+        QCOMPARE(dev->getBandFreq(channel, 3), uint16_t(uint8_t(frame[3]) | uint8_t(frame[4]) << 8));
+        QCOMPARE(dev->getBandGain(channel, 3), uint16_t(uint8_t(frame[5])));
     }
 
     void reloadShowsTheChannelAndKeepsPendingEdits()

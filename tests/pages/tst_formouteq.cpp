@@ -8,6 +8,7 @@
 #include "FormOutEQ.h"
 #include "PageDriver.h"
 #include "StepTimer.h"
+#include "ValueCodes.h"
 
 #include <QApplication>
 #include <QTest>
@@ -35,6 +36,16 @@ private:
         harness->tick(3);
     }
     QList<QByteArray> bandFrames() { return sent(*harness, 0x20); }
+    // As the user puts the focus there: a click into a box, a grip of the
+    // slider's handle.
+    void focus(QWidget* w)
+    {
+        if (qobject_cast<QAbstractSpinBox*>(w))
+            QTest::mouseClick(w, Qt::LeftButton);
+        else
+            w->setFocus(Qt::MouseFocusReason);
+        QVERIFY(w->hasFocus());
+    }
 
 private slots:
     void initTestCase()
@@ -391,6 +402,72 @@ private slots:
         QCOMPARE(page->spinBox_Freq_3->value(), 100);   // not edited: the model's
         settle();
         QCOMPARE(bandFrames(), (QList<QByteArray>{hex("10008012011e002000"), hex("100280640028002000")}));
+    }
+
+    // The graph takes no focus, so the band's widget the user worked last
+    // keeps it while the band's marker is dragged, and every reload of the
+    // drag writes into it. None of those writes is an edit: the frames
+    // follow the marker and end where it was let go.
+    void dragWithTheBandFocused_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("slider") << "Slider_Gain_3";
+        QTest::newRow("dB box") << "spinBox_Gain_3";
+        QTest::newRow("frequency box") << "spinBox_Freq_3";
+    }
+    void dragWithTheBandFocused()
+    {
+        QFETCH(QString, focused);
+        dev->setBandFreq(4, 2, uint16_t(ValueCodes::freqToIndex(200)));
+        openStrip(4);
+        QWidget* w = widget<QWidget>(focused);
+        focus(w);
+        harness->clearFrames();
+        const QPoint end = EqDriver::dragMarker(page.get(), page->widgetCurve, 2, QPoint(5, -2), 40, *harness);
+        QVERIFY(w->hasFocus());
+        const QWidget* surface = page->widgetCurve->widgetCurve;
+        const int freq = EqDriver::freqAt(surface, end);
+        const int gain = EqDriver::gainAt(surface, end);
+        const QList<EqDriver::BandFrame> frames = EqDriver::bandFrames(*harness, 0x10, 2);
+        const QString wrong = EqDriver::followTheDrag(frames, freq, gain);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QCOMPARE(harness->count(0x20), frames.size());   // no other band
+        QCOMPARE(int(dev->getBandFreq(4, 2)), freq);
+        QCOMPARE(int(dev->getBandGain(4, 2)), gain);
+        QCOMPARE(page->spinBox_Freq_3->value(), freq);
+        QCOMPARE(page->Slider_Gain_3->value(), gain);
+        QCOMPARE(page->spinBox_Gain_3->value(), (gain - 30) * 0.5);
+    }
+
+    // A typed edit of band 3 still pending while the user drags band 6's
+    // marker, the box keeping the focus: the edit goes out to its own
+    // channel and band, and the drag to band 6.
+    void typedEditOutlivesAnotherBandsDrag_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("frame");
+        QTest::newRow("dB box") << "spinBox_Gain_3" << "4.5" << hex("100280ee0027002000");
+        QTest::newRow("frequency box") << "spinBox_Freq_3" << "2000" << hex("10028012011e002000");
+    }
+    void typedEditOutlivesAnotherBandsDrag()
+    {
+        dev->setBand(4, 5, uint16_t(ValueCodes::freqToIndex(5000)), 42, 32);
+        openStrip(4);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        auto* typedInto = widget<QAbstractSpinBox>(box);
+        type(typedInto, typed);
+        EqDriver::dragMarker(page.get(), page->widgetCurve, 5, QPoint(-4, 0), 20, *harness);
+        QVERIFY(typedInto->hasFocus());
+        QCOMPARE(int(dev->getCurBand()), 5);
+        QFETCH(QByteArray, frame);
+        const QList<QByteArray> frames = bandFrames();
+        QCOMPARE(frames.count(frame), 1);
+        QVERIFY(!EqDriver::bandFrames(*harness, 0x10, 5).isEmpty());
+        QCOMPARE(frames.size(), EqDriver::bandFrames(*harness, 0x10, 5).size() + 1);
+        QCOMPARE(dev->getBandFreq(4, 2), uint16_t(uint8_t(frame[3]) | uint8_t(frame[4]) << 8));
+        QCOMPARE(dev->getBandGain(4, 2), uint16_t(uint8_t(frame[5])));
     }
 
     // With an input channel current (another strip's EQ page set it) an
