@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMap>
 #include <QTest>
 #include <QTimer>
 
@@ -358,6 +359,60 @@ private slots:
             b->click();
         stepAndTick(3);
         QCOMPARE(harness->count(0x23) + harness->count(0x50) + harness->count(0x52), 0);
+    }
+
+    // A widget the user worked keeps the focus while the program writes the
+    // model's value into it (a reply, the graph's redraw, a reload): that
+    // write is no edit. The user's next edit of it still is.
+    void programWritesIntoTheFocusedWidget_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QByteArray>("edited");
+        QTest::newRow("HP frequency A, the graph's redraw")
+            << "spinBox_HP_Freq1" << int(cmd_curve_update) << 0x23 << hex("100003010100");
+        QTest::newRow("LP type B, the low-pass answered")
+            << "cb_LP_Type2" << int(cmd_lp_freq) << 0x23 << hex("110102310100");
+        QTest::newRow("gain A, a reload") << "sld_HLP_gain1" << int(cmd_reload) << 0x50 << hex("100029");
+        QTest::newRow("crosspoint, a reload") << "spinBox_crosspointFreq" << int(cmd_reload) << 0x23
+                                              << hex("1002032d0100");
+    }
+    void programWritesIntoTheFocusedWidget()
+    {
+        QFETCH(QString, editor);
+        QFETCH(int, code);
+        QWidget* w = widget(editor);
+        focus(w);
+        dev->setHpFreq(4, 0x100);
+        dev->setLpType(5, 0);
+        dev->setBandPassGain(4, 40);
+        dev->setCrossFreq(4, 300);
+        dev->broadcastRefresh(code, 4, 0);
+        const char* property = w->inherits("QComboBox") ? "currentIndex" : "value";
+        const QMap<QString, int> model{{"spinBox_HP_Freq1", 0x100}, {"cb_LP_Type2", 0},
+                                       {"sld_HLP_gain1", 40}, {"spinBox_crosspointFreq", 300}};
+        QCOMPARE(w->property(property).toInt(), model.value(editor));
+        stepAndTick(3);
+        QCOMPARE(harness->count(0x23) + harness->count(0x50), 0);
+        QVERIFY(w->hasFocus());
+        keys(editor, w->inherits("QComboBox") ? Qt::Key_Down : Qt::Key_Up, 1);
+        stepAndTick();
+        QFETCH(int, command);
+        QFETCH(QByteArray, edited);
+        QCOMPARE(sent(*harness, uint8_t(command)), QList<QByteArray>{edited});
+    }
+
+    // The crosspoint's send writes B's high-pass, whose box the user went
+    // to before the step: that write is no edit of B's high-pass.
+    void crosspointSendIntoTheFocusedBox()
+    {
+        keys("spinBox_crosspointFreq", Qt::Key_Up, 1);
+        focus(page->spinBox_HP_Freq2);
+        stepAndTick();
+        QCOMPARE(page->spinBox_HP_Freq2->value(), 239);
+        stepAndTick(3);
+        QCOMPARE(sent(*harness, 0x23), QList<QByteArray>{hex("100203ef0000")});
     }
 
     // After a filter send for B, B is the current channel, as the graph's

@@ -1,5 +1,6 @@
 // The pages as the main window opens them: from a strip's button, for that
-// strip's channel and pair, reloaded (graphs included) before they show.
+// strip's channel and pair, reloaded (graphs included) before they show;
+// and the strips' own reload, behind the same focus gate as the pages'.
 #include "CTOPRZM7.h"
 #include "Edition.h"
 #include "FormDelay.h"
@@ -8,6 +9,7 @@
 #include "FormXover.h"
 #include "IDEVICE.h"
 #include "MainWindow.h"
+#include "RefreshCode.h"
 #include "ShellHarness.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSlider>
 #include <QTest>
 
 class TestPagesOpen : public QObject {
@@ -315,6 +318,31 @@ private slots:
         QVERIFY(limiter);
         QVERIFY(limiter->widget_ch2->isVisible());
         closePage(limiter);
+    }
+
+    // A strip's gain slider the user left focused while the strips are
+    // loaded from a read program block: the model's gain shows and is not
+    // sent back; the user's next move of it is.
+    void stripReloadIntoTheFocusedSlider()
+    {
+        harness->goOnline();
+        IDEVICE* dev = g_top->device;
+        auto* slider = w->findChild<QSlider*>(QStringLiteral("SlGainIn1"));
+        slider->setFocus(Qt::MouseFocusReason);
+        QVERIFY(slider->hasFocus());
+        const uint8_t gain = slider->value() == 150 ? 151 : 150;
+        dev->setInputGain(0, gain);
+        w->display().refresh(cmd_read_block3, 0, 0);   // as the block's answer does
+        QCOMPARE(slider->value(), int(gain));
+        harness->tick(2);
+        QVERIFY(harness->waitIdle());
+        QCOMPARE(harness->count(0x50), 0);
+        QTest::keyClick(slider, Qt::Key_Up);
+        harness->tick(2);
+        QVERIFY(harness->waitIdle());
+        QCOMPARE(harness->payloads(0x50), QList<QByteArray>{QByteArray::fromHex("0000") + char(gain + 1)});
+        slider->clearFocus();
+        harness->goOffline();
     }
 };
 
