@@ -36,7 +36,8 @@ public:
     // unsent, `dropped` seeing it just before it is freed (no listener hears
     // of it); the record in process, when picked, has its attempt cut short
     // and no further one, and reaches its listeners failed. Both functions
-    // run at once on the caller's thread and read only the request's fields.
+    // run at once on the caller's thread, under the queue's lock: they read
+    // only the request's fields and call nothing that queues.
     using RecordFilter = std::function<bool(const packet_t&)>;
     using RecordSink = std::function<void(const packet_t&)>;
     virtual void withdraw(const RecordFilter& which, const RecordSink& dropped) = 0;

@@ -11,6 +11,7 @@
 #include "packet_t.h"
 #include <QString>
 #include <cstring>
+#include <vector>
 
 namespace {
 // Entries are taken by the reply handler or dropped when the protocol
@@ -131,23 +132,24 @@ void CRemoteDevice::unsent(uint8_t cmd, const WaitTokens& t)
         local->broadcastRefresh(cmd_panel_lock, 0, 0);
 }
 
+// The dropped requests are told after the protocol has let go of its
+// queue: telling them reaches the displays, which may queue again.
 void CRemoteDevice::withdraw(const std::function<bool(uint8_t cmd)>& which)
 {
     if (!protocol)
         return;
+    std::vector<Pending> gone;
     protocol->withdraw([&which](const packet_t& p) { return which(p.cmd); },
-                       [this](const packet_t& p) {
-                           Pending gone;
-                           {
-                               std::lock_guard<std::mutex> l(pendingLock);
-                               auto it = pending.find(&p);
-                               if (it == pending.end())
-                                   return;
-                               gone = it->second;
-                               pending.erase(it);
-                           }
-                           unsent(gone.cmd, gone.tokens);
+                       [this, &gone](const packet_t& p) {
+                           std::lock_guard<std::mutex> l(pendingLock);
+                           auto it = pending.find(&p);
+                           if (it == pending.end())
+                               return;
+                           gone.push_back(it->second);
+                           pending.erase(it);
                        });
+    for (const Pending& g : gone)
+        unsent(g.cmd, g.tokens);
 }
 
 // Requests queued while the link was up would only fail one by one after

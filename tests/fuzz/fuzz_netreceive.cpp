@@ -3,6 +3,7 @@
 #include "FuzzInput.h"
 #include "Loopback.h"
 #include "ReferenceFrame.h"
+#include "ReplyMatch.h"
 #include "WireFrame.h"
 #include "net_if.h"
 #include "packet_t.h"
@@ -14,9 +15,10 @@
 // into the protocol object's receive operation. A receive is answered only
 // by a whole frame to the request that came from the amplifier, alone or
 // joined with the amplifier's next datagram, whatever that one starts
-// with; the first such datagram is always taken, and so is the join of a
-// first one cut short. Input: request command, device address, then up to
-// six datagrams of [sender, length, bytes].
+// with, that echoes what a program read names; the first such datagram is
+// always taken, and so is the join of a first one cut short. Input: request
+// command, device address, the bytes a program read echoes (one for 0xE0,
+// two for 0xE1 to 0xE7), then up to six datagrams of [sender, length, bytes].
 namespace {
 constexpr uint16_t linkPort = 47000;
 constexpr uint16_t peerPort = 47001;
@@ -76,8 +78,9 @@ bool markersRight(const QByteArray& d)
     return n + 11 <= frameMax && d.mid(n + 8, 3) == "\xF1\xF2\xF3";
 }
 
-// The data of every frame the amplifier's datagrams can make for `cmd`.
-QList<QByteArray> answers(const QList<QByteArray>& fromPeer, uint8_t cmd, uint8_t addr)
+// The data of every frame the amplifier's datagrams can make for `cmd`,
+// beginning with what the request names.
+QList<QByteArray> answers(const QList<QByteArray>& fromPeer, uint8_t cmd, const QByteArray& echo, uint8_t addr)
 {
     QList<QByteArray> out;
     for (int i = 0; i < fromPeer.size(); ++i) {
@@ -87,7 +90,7 @@ QList<QByteArray> answers(const QList<QByteArray>& fromPeer, uint8_t cmd, uint8_
             frames << joined(d, fromPeer[i + 1]);
         for (const QByteArray& f : frames) {
             const ReferenceFrame::Frame r = ReferenceFrame::atStart(f, 0, addr);
-            if (r.whole && r.cmd == cmd)
+            if (r.whole && r.cmd == cmd && r.data.startsWith(echo))
                 out << r.data;
         }
     }
@@ -110,7 +113,7 @@ int firstOpening(const QList<QByteArray>& fromPeer, uint8_t cmd)
 // to `cmd`. An empty datagram between the two, from anyone, ends the wait
 // for a second part; such inputs oblige nothing.
 bool joinedReply(const QList<QByteArray>& sent, const QList<int>& peerAt, const QList<QByteArray>& fromPeer,
-                 int first, uint8_t cmd, uint8_t addr, QByteArray* data)
+                 int first, uint8_t cmd, const QByteArray& echo, uint8_t addr, QByteArray* data)
 {
     if (first < 0 || first + 1 >= fromPeer.size() || markersRight(fromPeer[first]))
         return false;
@@ -118,7 +121,7 @@ bool joinedReply(const QList<QByteArray>& sent, const QList<int>& peerAt, const 
         if (sent[k].isEmpty())
             return false;
     const ReferenceFrame::Frame j = ReferenceFrame::atStart(joined(fromPeer[first], fromPeer[first + 1]), 0, addr);
-    if (!j.whole || j.cmd != cmd)
+    if (!j.whole || j.cmd != cmd || !j.data.startsWith(echo))
         return false;
     *data = j.data;
     return true;
@@ -139,6 +142,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t cmd = in.byte();
     const uint8_t addr = in.byte();
     r.link.setDeviceAddress(addr);
+    packet_t p{};
+    p.cmd = cmd;
+    p.len = uint8_t(ReplyMatch::echoBytes(cmd));
+    for (int i = 0; i < p.len; ++i)
+        p.data[i] = in.byte();
+    const QByteArray echo(reinterpret_cast<const char*>(p.data), p.len);
     QList<QByteArray> sent;
     QList<QByteArray> fromPeer;
     QList<int> peerAt;          // where each of the amplifier's stands in `sent`
@@ -152,8 +161,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         sent << d;
     }
-    packet_t p{};
-    p.cmd = cmd;
     std::memset(p.rdata, 0xEE, sizeof p.rdata);
     const bool ok = r.proto.NetrcvRpl(&p);
     r.link.drain();
@@ -163,17 +170,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } else {
         fuzzCheck(packetAnswered(p) && p.rcmd == cmd, "an answer that is no whole reply to the request");
         const QByteArray got(reinterpret_cast<const char*>(p.rdata), p.rlen);
-        fuzzCheck(answers(fromPeer, cmd, addr).contains(got), "answered by bytes the amplifier did not send as a frame");
+        fuzzCheck(answers(fromPeer, cmd, echo, addr).contains(got), "answered by bytes the amplifier did not send as a frame");
     }
     const int first = firstOpening(fromPeer, cmd);
     if (first >= 0) {
         const ReferenceFrame::Frame f = ReferenceFrame::atStart(fromPeer[first], 0, addr);
-        if (f.whole && f.cmd == cmd)
+        if (f.whole && f.cmd == cmd && f.data.startsWith(echo))
             fuzzCheck(ok && QByteArray(reinterpret_cast<const char*>(p.rdata), p.rlen) == f.data,
                       "a whole reply from the amplifier was not taken");
     }
     QByteArray whole;
-    if (joinedReply(sent, peerAt, fromPeer, first, cmd, addr, &whole))
+    if (joinedReply(sent, peerAt, fromPeer, first, cmd, echo, addr, &whole))
         fuzzCheck(ok && QByteArray(reinterpret_cast<const char*>(p.rdata), p.rlen) == whole,
                   "a reply cut in two was not joined");
     return 0;

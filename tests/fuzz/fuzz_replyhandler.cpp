@@ -70,7 +70,7 @@ bool mayChange(const QString& f, const Reply& r)
 
 bool mayEndWait(uint8_t cmd)
 {
-    const uint8_t ending[] = {0x02, 0x62, 0x66, 0x71, 0x72, 0xA2, 0xA3, 0xE0};
+    const uint8_t ending[] = {0x02, 0x62, 0x63, 0x66, 0x71, 0x72, 0xA2, 0xA3, 0xE0};
     return std::find(std::begin(ending), std::end(ending), cmd) != std::end(ending) || (cmd >= 0xE1 && cmd <= 0xE7);
 }
 

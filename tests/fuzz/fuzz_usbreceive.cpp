@@ -3,6 +3,7 @@
 #include "FuzzInput.h"
 #include "HidStub.h"
 #include "ReferenceFrame.h"
+#include "ReplyMatch.h"
 #include "packet_t.h"
 #include "usb_com.h"
 #include <QList>
@@ -11,9 +12,10 @@
 // The USB receive path: input reports through the hidapi stand-in into the
 // protocol object's receive operation. A receive is answered only by a
 // whole frame to the request that starts a report (continued in the next
-// one when longer than a report); when the first report starts one, it is
-// taken. Any address byte counts on USB.
-// Input: request command, then up to four reports of [length, bytes].
+// one when longer than a report) and echoes what a program read names;
+// when the first report starts one, it is taken. Any address byte counts
+// on USB. Input: request command, the bytes a program read echoes (one for
+// 0xE0, two for 0xE1 to 0xE7), then up to four reports of [length, bytes].
 namespace {
 constexpr int maxReports = 4;
 constexpr int reportBytes = 64;
@@ -40,13 +42,13 @@ QByteArray report(const QByteArray& bytes)
     return bytes.left(reportBytes) + QByteArray(reportBytes - int(std::min<qsizetype>(bytes.size(), reportBytes)), '\0');
 }
 
-// The data of every frame for `cmd` that starts a report.
-QList<QByteArray> answers(const QList<QByteArray>& reports, uint8_t cmd)
+// The data of every frame for `cmd` that starts a report and echoes `echo`.
+QList<QByteArray> answers(const QList<QByteArray>& reports, uint8_t cmd, const QByteArray& echo)
 {
     QList<QByteArray> out;
     for (int i = 0; i + 1 < reports.size(); ++i) {
         const ReferenceFrame::Frame f = ReferenceFrame::atStart(reports[i] + reports[i + 1], 1, 0);
-        if (f.whole && f.cmd == cmd)
+        if (f.whole && f.cmd == cmd && f.data.startsWith(echo))
             out << f.data;
     }
     return out;
@@ -65,6 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Rig& r = rig();
     FuzzInput in(data, size);
     const uint8_t cmd = in.byte();
+    packet_t p{};
+    p.cmd = cmd;
+    p.len = uint8_t(ReplyMatch::echoBytes(cmd));
+    for (int i = 0; i < p.len; ++i)
+        p.data[i] = in.byte();
+    const QByteArray echo(reinterpret_cast<const char*>(p.data), p.len);
     QList<QByteArray> reports;
     for (int i = 0; i < maxReports && !in.atEnd(); ++i)
         reports << report(in.take(in.byte() % (reportBytes + 1)));
@@ -74,8 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzCheck(r.usb.open(), "the stand-in device does not open");
     HidStub::queueReply(reports, 0);
 
-    packet_t p{};
-    p.cmd = cmd;
     std::memset(p.rdata, 0xEE, sizeof p.rdata);
     auto lock = r.proto.lockExchange();
     const bool ok = r.proto.UsbrcvRpl(&p);
@@ -84,10 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzCheck(p.state == 0 && p.error == 1, "a failed receive left a state");
     } else {
         fuzzCheck(packetAnswered(p) && p.rcmd == cmd, "an answer that is no whole reply to the request");
-        fuzzCheck(answers(reports, cmd).contains(got), "answered by bytes that start no report as a frame");
+        fuzzCheck(answers(reports, cmd, echo).contains(got), "answered by bytes that start no report as a frame");
     }
     const ReferenceFrame::Frame first = ReferenceFrame::atStart(reports[0] + reports.value(1), 1, 0);
-    if (first.whole && first.cmd == cmd)
+    if (first.whole && first.cmd == cmd && first.data.startsWith(echo))
         fuzzCheck(ok && got == first.data, "a whole reply in the first report was not taken");
     return 0;
 }
