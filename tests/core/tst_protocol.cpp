@@ -39,6 +39,10 @@ private slots:
     void replyInsideForeignFrameFails();
     void neverStrandedWhileFinishing();
     void controlFromAnotherThread();
+    void withdrawDropsQueuedAndCutsInProcess();
+    void borrowingCutsOrWaitsOutTheAttempt_data();
+    void borrowingCutsOrWaitsOutTheAttempt();
+    void noAttemptWhileLent();
 
 private:
     packet_t exchange(packet_t* p);
@@ -343,6 +347,98 @@ void tst_protocol::controlFromAnotherThread()
     other.join();
     proto->setMode(1);
     QVERIFY2(all, QByteArray::number(listener->count()));
+}
+
+// Taking requests back: the queued ones that are picked never go out and
+// reach no listener, but the dropped callback; the one on the wire has its
+// read cut short and no second attempt, and reaches its listeners failed.
+void tst_protocol::withdrawDropsQueuedAndCutsInProcess()
+{
+    usb->setReadTimeout(5000);
+    HidStub::setSilent(true);
+    proto->send(makePacket(0xA0, {}, 2, 1));             // on the wire, silent
+    QTRY_COMPARE(HidStub::readersWaiting(), 1);
+    proto->send(makePacket(0xA1, {}, 1, 1));
+    proto->send(makePacket(0x03, {}, 2, 20));
+    proto->send(makePacket(0xE1, QByteArray::fromHex("0010"), 2, 10));
+    HidStub::setSilent(false);                           // the level read's reply is lost already
+    QList<uint8_t> dropped;
+    QElapsedTimer t;
+    t.start();
+    proto->withdraw([](const packet_t& p) { return p.cmd != 0x03; },
+                    [&dropped](const packet_t& p) { dropped << p.cmd; });
+    QCOMPARE(dropped, (QList<uint8_t>{0xA1, 0xE1}));
+    QCOMPARE(proto->queued(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(listener->count() >= 1, 1000);
+    QVERIFY2(t.elapsed() < 300, QByteArray::number(t.elapsed()));
+    const packet_t cut = listener->at(0);
+    QCOMPARE(cut.cmd, uint8_t(0xA0));
+    QCOMPARE(int(cut.error), 1);
+    QCOMPARE(int(cut.state), 0);
+    QTRY_COMPARE(listener->count(), 2);
+    QCOMPARE(listener->at(1).cmd, uint8_t(0x03));        // kept, and answered
+    QVERIFY(packetAnswered(listener->at(1)));
+    QList<uint8_t> sent;
+    for (const AmpEmulator::ReceivedFrame& f : emu->received())
+        sent << f.request.cmd;
+    QCOMPARE(sent, (QList<uint8_t>{0xA0, 0x03}));        // the level read once
+}
+
+// Another thread borrows the transports while a 5 s read waits: cutting
+// the attempt short, the lease is ready at once; waiting its turn, it is
+// ready once the read has run out, and the window could go on meanwhile.
+void tst_protocol::borrowingCutsOrWaitsOutTheAttempt_data()
+{
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("cut short") << true;
+    QTest::newRow("waiting its turn") << false;
+}
+
+void tst_protocol::borrowingCutsOrWaitsOutTheAttempt()
+{
+    QFETCH(bool, cut);
+    usb->setReadTimeout(cut ? 5000 : 400);
+    HidStub::setSilent(true);
+    proto->send(makePacket(0x72, {}, 1, 1));
+    QTRY_COMPARE(HidStub::readersWaiting(), 1);
+    QElapsedTimer t;
+    t.start();
+    ExchangeLease lease(proto->exchange(), cut ? ExchangeLease::CutShort : ExchangeLease::WaitTurn);
+    const qint64 returned = t.elapsed();
+    QVERIFY2(returned < 100, QByteArray::number(returned));
+    if (!cut) {
+        QVERIFY(!lease.ready());
+        QTRY_VERIFY_WITH_TIMEOUT(lease.ready(), 2000);
+        QVERIFY2(t.elapsed() >= 300, QByteArray::number(t.elapsed()));
+    }
+    QVERIFY(lease.ready());
+    QCOMPARE(HidStub::readersWaiting(), 0);
+    lease.release();
+    QTRY_COMPARE(listener->count(), 1);
+    QCOMPARE(int(listener->at(0).error), 1);
+    QCOMPARE(emu->receivedCount(), 1);
+}
+
+// While the transports are lent, queued records wait; once given back they
+// go out in order.
+void tst_protocol::noAttemptWhileLent()
+{
+    ExchangeLease lease = proto->lockExchange();
+    QVERIFY(lease.ready());
+    proto->send(makePacket(0x20, {}, 1, 0));
+    proto->send(makePacket(0x50, {}, 1, 0));
+    QTest::qWait(200);
+    QCOMPARE(emu->receivedCount(), 0);
+    QCOMPARE(listener->count(), 0);
+    {
+        // leases nest: reopen and the USB close and open borrow too
+        proto->reopen(true);
+        QVERIFY(proto->openUsb());
+    }
+    lease.release();
+    QTRY_COMPARE(listener->count(), 2);
+    QVERIFY(packetAnswered(listener->at(0)) && packetAnswered(listener->at(1)));
+    QCOMPARE(listener->at(0).cmd, uint8_t(0x20));
 }
 
 QTEST_GUILESS_MAIN(tst_protocol)

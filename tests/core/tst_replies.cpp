@@ -81,6 +81,11 @@ private slots:
     void valuesVisibleWhenFlagClears();
     void valuesVisibleWhenWaitFails();
     void levelsNeverTorn();
+    void programReplyForAnotherRequest_data();
+    void programReplyForAnotherRequest();
+    void goingOfflineTakesBackLinkRequests();
+    void pollsOneOfEachAtATime();
+    void levelErrorsCountOnlyWhileOnline();
 
 private:
     void request(int cmd);
@@ -941,6 +946,99 @@ void TestReplies::levelsNeverTorn()
     }
     stop = true;
     writer.join();
+}
+
+// A program reply that echoes another program or channel than its request
+// named answers nothing: nothing is stored, the read counts as failed.
+void TestReplies::programReplyForAnotherRequest_data()
+{
+    QTest::addColumn<int>("cmd");
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("block of another channel") << 0xE1 << blockReply(0, 0x10, 1, 0x33);
+    QTest::newRow("block of another program") << 0xE1 << blockReply(3, 0x11, 1, 0x33);
+    QTest::newRow("information of another preset") << 0xE0 << infoReply(4, 1, "Other");
+}
+
+void TestReplies::programReplyForAnotherRequest()
+{
+    QFETCH(int, cmd);
+    QFETCH(QByteArray, data);
+    StoreSnapshot::fill(*dev, 0x5A);
+    dev->setOnline(1);
+    const StoreSnapshot before(*dev);
+    flags->waitReply = 1;
+    if (cmd == 0xE0)
+        dev->readProgInfo(5);
+    else
+        dev->readProgBlock(1, 0, 5);
+    proto->answerLast(data);
+    QCOMPARE(before.changed(StoreSnapshot(*dev)), QStringList{"online"});
+    QVERIFY(flags->waitReply.failed());
+    QCOMPARE(sink->taken(), QStringList{"Read Information Error"});
+    QVERIFY(disp->taken().isEmpty());
+}
+
+// Once offline, what was queued for the link never goes out: every wait it
+// belonged to fails at once (the lock's through its refresh); the
+// identification, device-information and disconnect requests stay.
+void TestReplies::goingOfflineTakesBackLinkRequests()
+{
+    const uint8_t lock[10] = {1, '!', '!', '!', '!', '!', '!', '!', '!', 1};
+    const uint8_t block[42] = {};
+    dev->readLevels();
+    flags->waitReply = 1;
+    dev->readProgInfo(3);
+    flags->progWriting = 1;
+    dev->writeProgBlock(1, 3, 4, block);
+    dev->sendPanelLock(lock);
+    dev->sendSearch();
+    dev->sendConnect();
+    dev->sendDisconnect();
+    QCOMPARE(proto->count(), 7);
+    dev->setOnline(0);
+    QList<int> left;
+    for (int i = 0; i < proto->count(); ++i)
+        left << proto->at(i).cmd;
+    QCOMPARE(left, (QList<int>{0x01, 0x02, 0x03}));
+    QVERIFY(flags->waitReply.failed());
+    QVERIFY(flags->progWriting.failed());
+    QCOMPARE(disp->taken(), QList<Call>{Call(cmd_panel_lock, 0, 0)});
+    QVERIFY(!dev->awaiting(0xA0));
+    QVERIFY(dev->awaiting(0x03));
+}
+
+// A poll waits for the last one of its command to be done, answered or not.
+void TestReplies::pollsOneOfEachAtATime()
+{
+    dev->readLevels();
+    dev->readAmpStatus();
+    dev->readLevels();
+    dev->readAmpStatus();
+    QCOMPARE(proto->count(), 2);
+    proto->answer(0, QByteArray(8, '\1'));
+    dev->readLevels();
+    dev->readAmpStatus();
+    QCOMPARE(proto->count(), 2);
+    QCOMPARE(proto->last().cmd, uint8_t(0xA0));
+    proto->answer(0, QByteArray(), 0, 1);   // the status read fails
+    dev->readAmpStatus();
+    QCOMPARE(proto->count(), 2);
+    QCOMPARE(proto->last().cmd, uint8_t(0xA1));
+}
+
+// A level read that fails once the link is down counts no more errors.
+void TestReplies::levelErrorsCountOnlyWhileOnline()
+{
+    flags->levelErrors = 2;
+    dev->readLevels();
+    dev->store()->setOnline(0);   // the record is already on the wire
+    proto->answerLast(QByteArray(), 0, 1);
+    QCOMPARE(int(flags->levelErrors), 2);
+    QCOMPARE(disp->taken(), QList<Call>{Call(cmd_read_level, 0, 0)});
+    dev->setOnline(1);
+    dev->readLevels();
+    proto->answerLast(QByteArray(), 0, 1);
+    QCOMPARE(int(flags->levelErrors), 3);
 }
 
 QTEST_GUILESS_MAIN(TestReplies)
