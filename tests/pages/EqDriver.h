@@ -6,6 +6,7 @@
 #include "StepTimer.h"
 #include "ValueCodes.h"
 
+#include <QAbstractSpinBox>
 #include <QStringList>
 #include <QMetaObject>
 #include <QTest>
@@ -125,6 +126,16 @@ inline QString followTheDrag(const QList<BandFrame>& frames, int freq, int gain)
     for (int i = 1; ok && i < frames.size(); ++i)
         ok = frames[i].freq >= frames[i - 1].freq && frames[i].gain >= frames[i - 1].gain;
     return ok ? QString() : QStringLiteral("frames %1, expected to end at %2/%3").arg(shown(frames)).arg(freq).arg(gain);
+}
+
+// As the user puts the focus there: a click into a box, a grip of the
+// slider's handle.
+inline void focusAsUser(QWidget* w)
+{
+    if (qobject_cast<QAbstractSpinBox*>(w))
+        QTest::mouseClick(w, Qt::LeftButton);
+    else
+        w->setFocus(Qt::MouseFocusReason);
 }
 
 } // namespace EqDriver

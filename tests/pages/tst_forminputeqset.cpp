@@ -33,16 +33,6 @@ private:
     }
     QList<QByteArray> bandFrames() { return sent(*harness, 0x20); }
     QList<QByteArray> bypassFrames() { return sent(*harness, 0x22); }
-    // As the user puts the focus there: a click into a box, a grip of the
-    // slider's handle.
-    void focus(QWidget* w)
-    {
-        if (qobject_cast<QAbstractSpinBox*>(w))
-            QTest::mouseClick(w, Qt::LeftButton);
-        else
-            w->setFocus(Qt::MouseFocusReason);
-        QVERIFY(w->hasFocus());
-    }
     void chooseType(QComboBox* combo, int index)
     {
         combo->setFocus(Qt::MouseFocusReason);
@@ -480,7 +470,8 @@ private slots:
         dev->setBandFreq(0, band, uint16_t(ValueCodes::freqToIndex(200)));
         open(0, 0);
         auto* w = page->findChild<QWidget*>(focused);
-        focus(w);
+        EqDriver::focusAsUser(w);
+        QVERIFY(w->hasFocus());
         harness->clearFrames();
         const QPoint end = EqDriver::dragMarker(page.get(), page->widgetCurve, band, QPoint(5, -2), 40, *harness);
         QVERIFY(w->hasFocus());

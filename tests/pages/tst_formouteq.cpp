@@ -36,16 +36,6 @@ private:
         harness->tick(3);
     }
     QList<QByteArray> bandFrames() { return sent(*harness, 0x20); }
-    // As the user puts the focus there: a click into a box, a grip of the
-    // slider's handle.
-    void focus(QWidget* w)
-    {
-        if (qobject_cast<QAbstractSpinBox*>(w))
-            QTest::mouseClick(w, Qt::LeftButton);
-        else
-            w->setFocus(Qt::MouseFocusReason);
-        QVERIFY(w->hasFocus());
-    }
 
 private slots:
     void initTestCase()
@@ -421,7 +411,8 @@ private slots:
         dev->setBandFreq(4, 2, uint16_t(ValueCodes::freqToIndex(200)));
         openStrip(4);
         QWidget* w = widget<QWidget>(focused);
-        focus(w);
+        EqDriver::focusAsUser(w);
+        QVERIFY(w->hasFocus());
         harness->clearFrames();
         const QPoint end = EqDriver::dragMarker(page.get(), page->widgetCurve, 2, QPoint(5, -2), 40, *harness);
         QVERIFY(w->hasFocus());

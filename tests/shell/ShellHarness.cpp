@@ -1,9 +1,15 @@
 #include "ShellHarness.h"
 
+#include "AmpEmulator.h"
+#include "CTOPRZM7.h"
+#include "IDEVICE.h"
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 MainWindow* ShellHarness::window()
 {
@@ -34,4 +40,22 @@ void ShellHarness::goOffline()
     if (main)
         main->updateLinkIcon(false);
     AmpHarness::goOffline();
+}
+
+bool ShellHarness::connectOver(const QString& link)
+{
+    link == QLatin1String("usb") ? useUsb() : useNetwork();
+    QTest::mouseClick(window()->findChild<QPushButton*>(QStringLiteral("pushButton")), Qt::LeftButton);
+    if (g_top->device->isOnline() < 1 || !waitIdle())
+        return false;
+    emulator().clearReceived();
+    main->activateWindow();   // the progress window had the input
+    return QTest::qWaitForWindowActive(main);
+}
+
+void ShellHarness::restFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }

@@ -17,6 +17,12 @@ public:
     // Takes the model offline the way the connect button does: the link
     // icon goes offline with it, so no lost-link message follows.
     void goOffline();
+    // A click on the connect button over "usb" or "net"; true once the
+    // model is online, the queue has drained (the emulator's record of
+    // frames then starts empty) and the window has the input again.
+    bool connectOver(const QString& link);
+    // The event loop as the program runs it (QTest::qWait wakes every 10 ms).
+    static void restFor(int ms);
 
 private:
     MainWindow* main = nullptr;

@@ -25,14 +25,6 @@
 #include <sys/resource.h>
 
 namespace {
-// The event loop as the program runs it (QTest::qWait wakes every 10 ms).
-void restFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // Answers as the amplifier it wraps, but is silent from the n+1-th block read on.
 class SilentAfterBlocks : public AmpBehaviour {
 public:
@@ -92,16 +84,8 @@ private:
         return list;
     }
 
-    void connectOver(const QString& link)
-    {
-        link == "usb" ? harness->useUsb() : harness->useNetwork();
-        clickConnect();
-        QCOMPARE(g_top->device->isOnline(), uint8_t(1));
-        QVERIFY(harness->waitIdle());
-        harness->emulator().clearReceived();
-        w->activateWindow();   // the progress window had the input
-        QVERIFY(QTest::qWaitForWindowActive(w));
-    }
+    void connectOver(const QString& link) { QVERIFY(harness->connectOver(link)); }
+    static void restFor(int ms) { ShellHarness::restFor(ms); }
 
 private slots:
     void initTestCase()

@@ -34,14 +34,6 @@
 namespace {
 constexpr uint8_t kLevels = 0xA0, kStatus = 0xA1, kLock = 0x10;
 
-// The event loop as the program runs it (QTest::qWait wakes every 10 ms).
-void restFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // The amplifier it wraps, but the first request of `cmd` goes unanswered
 // (the amplifier still carries it out).
 class MissesFirst : public AmpBehaviour {
@@ -144,16 +136,8 @@ private:
         g_top->usb->setReadTimeout(usbMs);
     }
 
-    void connectOver(const QString& link)
-    {
-        link == "usb" ? harness->useUsb() : harness->useNetwork();
-        clickConnect();
-        QCOMPARE(g_top->device->isOnline(), uint8_t(1));
-        QVERIFY(harness->waitIdle());
-        harness->emulator().clearReceived();
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-    }
+    void connectOver(const QString& link) { QVERIFY(harness->connectOver(link)); }
+    static void restFor(int ms) { ShellHarness::restFor(ms); }
 
     // Frames of the level and status polls that reached the amplifier after `ms`.
     int pollsAfter(qint64 ms)
