@@ -234,13 +234,13 @@ void FormConnectmode::on_btn_connect_clicked()
         return;
     lineEdit_IP->setText(cell(row, ColAddress));
     lineEdit_DeviceName->setText(cell(row, ColName));
-    {
-        const auto hold = DirectSocket::hold(netIf);
-        netIf->setAddress(address);
-        netIf->setLocalPort(localPort);
-        netIf->setRemotePort(amplifierPort);
-        netIf->setDeviceAddress(uint8_t(cell(row, ColId).toInt() & 0xFF));
-    }
+    // setNet within the lease: taken after it, it could cut short an
+    // attempt begun in between, and that request would fail
+    const auto hold = DirectSocket::hold(netIf);
+    netIf->setAddress(address);
+    netIf->setLocalPort(localPort);
+    netIf->setRemotePort(amplifierPort);
+    netIf->setDeviceAddress(uint8_t(cell(row, ColId).toInt() & 0xFF));
     g_top->protocol->setNet(netIf);
 }
 
