@@ -60,6 +60,14 @@ bool ConnectLab::addAddresses(const QString& host, const QStringList& addresses)
     return ok;
 }
 
+bool ConnectLab::removeAddresses(const QString& host, const QStringList& addresses)
+{
+    bool ok = hosts.contains(host);
+    for (const QString& a : addresses)
+        ok = ok && ip({"-n", hosts.value(host), "addr", "del", a, "dev", "eth0"});
+    return ok;
+}
+
 // On a thread of its own, so only that thread enters the host's namespace;
 // a socket made there stays in it.
 bool ConnectLab::inHost(const QString& host, const std::function<bool()>& work)

@@ -34,6 +34,7 @@ public:
     // A host with its hardware address and addresses ("10.77.0.20/24").
     bool addHost(const QString& name, const QString& mac, const QStringList& addresses);
     bool addAddresses(const QString& host, const QStringList& addresses);
+    bool removeAddresses(const QString& host, const QStringList& addresses);
     // The emulator answers on `port` of that host's addresses.
     bool listen(const QString& host, AmpEmulator& emu, uint16_t port);
     // One datagram from the host, sent from `fromPort`, to the PC's `toPort`.

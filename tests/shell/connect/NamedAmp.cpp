@@ -22,6 +22,12 @@ QByteArray NamedAmp::name() const
     return nameBytes;
 }
 
+void NamedAmp::ignoreRenames(bool ignore)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    renamesIgnored = ignore;
+}
+
 AmpBehaviour::Answer NamedAmp::answer(uint8_t cmd, const QByteArray& payload)
 {
     Answer a;
@@ -32,6 +38,12 @@ AmpBehaviour::Answer NamedAmp::answer(uint8_t cmd, const QByteArray& payload)
         return a;
     }
     if (cmd == 0x11) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            a.silent = renamesIgnored;
+        }
+        if (a.silent)
+            return a;
         setName(payload);
         a.data = QByteArray(1, '\1');
         return a;

@@ -7,6 +7,8 @@
 // An amplifier on the network as the connection dialog meets it: it
 // answers the identity request with its device address and 20-byte name and
 // takes a rename (0x11); everything else goes to the amplifier it wraps.
+// With renames ignored it neither answers a rename nor carries it out, while
+// it goes on answering everything else.
 class NamedAmp : public AmpBehaviour {
 public:
     NamedAmp(AmpBehaviour& rest, uint8_t id, const QByteArray& name);
@@ -14,6 +16,7 @@ public:
 
     void setName(const QByteArray& name);   // padded or cut to 20 bytes
     QByteArray name() const;
+    void ignoreRenames(bool ignore);
 
 private:
     AmpBehaviour& rest;
@@ -21,4 +24,5 @@ private:
     // guards nameBytes (the emulator's thread answers)
     mutable std::mutex lock;
     QByteArray nameBytes;
+    bool renamesIgnored = false;
 };

@@ -1,8 +1,9 @@
 // The connection dialog on a network of its own: the PC in the test's
 // namespace, hosts in namespaces behind a bridge, emulated amplifiers
 // answering on their port 5000. Covers the mode switch, the sweep and the
-// identity search, Select and the connect that follows, the rename and the
-// sweep that cannot start.
+// identity search, Select and the connect that follows, the rename, the
+// rename and the identity search while the main window's polls share the
+// dialog's socket, and the sweep that cannot start.
 #include "AmpEmulator.h"
 #include "AmpState.h"
 #include "CNetSweep.h"
@@ -86,6 +87,30 @@ bool setCaptureCapability(bool on)
     return syscall(SYS_capset, &head, data) == 0;
 }
 
+// When each frame of `cmd` reached the emulator, on its clock.
+QList<qint64> arrivals(const AmpEmulator& emu, uint8_t cmd)
+{
+    QList<qint64> at;
+    for (const auto& f : emu.received())
+        if (f.request.cmd == cmd)
+            at << f.atMs;
+    return at;
+}
+
+int countOf(const AmpEmulator& emu, uint8_t cmd)
+{
+    return int(arrivals(emu, cmd).size());
+}
+
+// The level and status reads that reached the emulator from `from` to `to`.
+int pollsBetween(const AmpEmulator& emu, qint64 from, qint64 to)
+{
+    int n = 0;
+    for (qint64 poll : arrivals(emu, 0xA0) + arrivals(emu, 0xA1))
+        n += poll >= from && poll <= to;
+    return n;
+}
+
 void setFaults(AmpEmulator& emu, int mask)
 {
     emu.clearFaults();
@@ -112,6 +137,8 @@ private slots:
     void rename_data();
     void rename();
     void selectThenConnect();
+    void renameWhileConnected();
+    void identityWhileConnected();
     void identityPacing_data();
     void identityPacing();
     void sweepCannotStart_data();
@@ -122,6 +149,8 @@ private:
     void clickMode(FormConnectmode* d, bool network);
     void runSearch(const QStringList& hosts);
     void pickRow(int row);
+    void connectOverNetwork();
+    void disconnectNetwork();
     QString cell(int row, int column) const { return dlg->tabIP->item(row, column)->text(); }
 
     std::unique_ptr<ConnectLab> lab;
@@ -454,6 +483,132 @@ void TestConnectmode::selectThenConnect()
     QCOMPARE(g_top->device->isOnline(), uint8_t(0));
     QVERIFY(harness->waitIdle());
     QTRY_COMPARE(ampEmu.received().last().request.cmd, uint8_t(0x03));
+}
+
+// Select the amplifier and connect with the main window's button, so the
+// level polls run on the dialog's socket; returns once they have begun.
+void TestConnectmode::connectOverNetwork()
+{
+    runSearch({kAmpIp});
+    QCOMPARE(dlg->tabIP->rowCount(), 1);
+    pickRow(0);
+    QTest::mouseClick(dlg->btn_connect, Qt::LeftButton);
+    QCOMPARE(dynamic_cast<CProtocol*>(g_top->protocol)->getNet(), dlg->transport());
+    auto* connectButton = w->findChild<QPushButton*>(QStringLiteral("pushButton"));
+    QTest::mouseClick(connectButton, Qt::LeftButton);
+    QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+    ampEmu.clearReceived();
+    QTRY_VERIFY(countOf(ampEmu, 0xA0) >= 1);
+}
+
+void TestConnectmode::disconnectNetwork()
+{
+    if (g_top->device->isOnline() >= 1)
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("pushButton")), Qt::LeftButton);
+    QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+    QVERIFY(harness->waitIdle());
+}
+
+// A poll between the rename's send and its read would take the answer and
+// drop it: the rename, carried out, would be told failed. Twenty renames in
+// a row, then two the amplifier does not answer (nor carry out), then one
+// more it answers.
+void TestConnectmode::renameWhileConnected()
+{
+    QList<bool> answered(20, true);
+    answered << false << false << true;
+    connectOverNetwork();
+    if (QTest::currentTestFailed())
+        return;
+    auto undo = qScopeGuard([&] {
+        amp->ignoreRenames(false);
+        disconnectNetwork();
+    });
+    ampEmu.clearReceived();
+    MessageBoxCloser closer;
+    QList<QByteArray> sent;
+    QList<bool> toldSuccess;
+    QStringList listed, expectListed;     // the row's name after each rename
+    QList<QByteArray> held, expectHeld;   // the amplifier's name after each
+    QByteArray kept = kAmpName;
+    for (int i = 0; i < answered.size(); ++i) {
+        const QByteArray name = QByteArray("Rename ") + QByteArray::number(i + 1);
+        sent << renameFrame(kAmpId, name.leftJustified(20, '\0')).toHex();
+        amp->ignoreRenames(!answered[i]);
+        dlg->lineEdit_DeviceName_2->setText(QString::fromLatin1(name));
+        const int boxes = closer.shown;
+        QTest::mouseClick(dlg->btn_Set, Qt::LeftButton);
+        toldSuccess << (closer.shown == boxes);
+        if (closer.shown != boxes)
+            QCOMPARE(closer.text, QStringLiteral("Change Failed"));
+        if (answered[i])
+            kept = name;
+        listed << cell(0, 1);
+        expectListed << QString::fromLatin1(kept);
+        held << amp->name();
+        expectHeld << kept.leftJustified(20, '\0');
+        QVERIFY(dlg->btn_Set->isEnabled());
+    }
+    int carried = 0;
+    for (int i = 0; i < 20; ++i)
+        carried += held[i] == expectHeld[i];
+    qInfo("connected: %d of 20 renames told success, %d carried out", int(toldSuccess.mid(0, 20).count(true)),
+          carried);
+    QCOMPARE(toldSuccess, answered);
+    QCOMPARE(listed, expectListed);
+    QCOMPARE(held, expectHeld);
+
+    QList<QByteArray> wire;
+    for (const auto& f : ampEmu.received())
+        if (f.request.cmd == 0x11)
+            wire << f.bytes.toHex();
+    QCOMPARE(wire, sent);
+    // the polls ran meanwhile, or nothing was there to take an answer
+    const QList<qint64> renamed = arrivals(ampEmu, 0x11);
+    const int between = pollsBetween(ampEmu, renamed.first(), renamed.last());
+    qInfo("%d level and status reads during the renames", between);
+    QVERIFY(between > 0);
+    // the link stays up and the polls go on
+    const int polls = countOf(ampEmu, 0xA0);
+    QTRY_VERIFY(countOf(ampEmu, 0xA0) > polls);
+    QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+}
+
+// Each host is asked once when it answers at once: a poll that took an
+// answer would leave the search to recover it with a re-send, or lose it.
+void TestConnectmode::identityWhileConnected()
+{
+    const QStringList extra{QStringLiteral("10.77.0.21"), QStringLiteral("10.77.0.22"),
+                            QStringLiteral("10.77.0.23"), QStringLiteral("10.77.0.24")};
+    QStringList withMask;
+    for (const QString& a : extra)
+        withMask << a + "/24";
+    // more answering hosts: the amplifier's host takes these addresses too
+    QVERIFY2(lab->addAddresses("amp", withMask), qPrintable(lab->error()));
+    auto drop = qScopeGuard([&] { lab->removeAddresses("amp", withMask); });
+    connectOverNetwork();
+    if (QTest::currentTestFailed())
+        return;
+    auto undo = qScopeGuard([&] { disconnectNetwork(); });
+    // the answering hosts with a silent one among them, whose re-sends
+    // reopen the socket the polls use
+    const QStringList hosts = QStringList{kAmpIp, extra[0], kQuietIp} + extra.mid(1);
+    ampEmu.clearReceived();
+    runSearch(hosts);
+    QStringList listed;
+    for (int r = 0; r < dlg->tabIP->rowCount(); ++r)
+        listed << cell(r, 2);
+    const int asked = countOf(ampEmu, 0x01);
+    qInfo("connected: %d of 5 answering hosts listed, %d identity requests", int(listed.size()), asked);
+    QCOMPARE(listed, QStringList{kAmpIp} + extra);
+    QCOMPARE(asked, int(listed.size()));
+    for (int r = 0; r < dlg->tabIP->rowCount(); ++r)
+        QCOMPARE(cell(r, 1), QString::fromLatin1(kAmpName));
+    const int polls = countOf(ampEmu, 0xA0);
+    qInfo("%d level reads during the search", polls);
+    // the link stays up and the polls go on
+    QTRY_VERIFY(countOf(ampEmu, 0xA0) > polls);
+    QCOMPARE(g_top->device->isOnline(), uint8_t(1));
 }
 
 void TestConnectmode::identityPacing_data()
