@@ -224,20 +224,24 @@ void tst_usb::realReadTimeout()
 void tst_usb::closeComesBetweenReadSlices()
 {
     HidStub::setSilent(true);
+    usb->setReadTimeout(5000);
     std::atomic<int> result{99};
-    QElapsedTimer t;
-    t.start();
     std::thread reader([&] {
         uint8_t dest[128] = {};
         result = usb->readFrame(dest);
     });
     // the read must be under way, else close() simply comes first
     QTRY_COMPARE_WITH_TIMEOUT(HidStub::readersWaiting(), 1, 1000);
+    QElapsedTimer t;
+    t.start();
     usb->close();
-    const qint64 closedAt = t.elapsed();
+    const qint64 closing = t.elapsed();
     reader.join();
+    const qint64 readEnded = t.elapsed();
     QCOMPARE(result.load(), -1);
-    QVERIFY2(closedAt < 150, QByteArray::number(closedAt));
+    // far below the read's 5 s: at most a slice, on a busy machine a little more
+    QVERIFY2(closing < 1000, QByteArray::number(closing));
+    QVERIFY2(readEnded < 1000, QByteArray::number(readEnded));
     QCOMPARE(HidStub::readersWaiting(), 0);
     QVERIFY(!usb->isOpen());
 }
