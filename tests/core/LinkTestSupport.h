@@ -1,5 +1,6 @@
 #pragma once
 #include "AmpBehaviour.h"
+#include "EmuCodec.h"
 #include "IPROTOCOL.h"
 #include "packet_t.h"
 #include <QByteArray>
@@ -58,7 +59,7 @@ public:
     {
         Answer a;
         const int n = payload.isEmpty() ? 1 : uint8_t(payload[0]);
-        const int echoed = cmd == 0xE0 ? 1 : (cmd > 0xE0 && cmd <= 0xE7 ? 2 : 0);
+        const int echoed = EmuCodec::echoBytes(cmd);
         for (int i = 0; i < n; ++i)
             a.data.append(i < echoed && i < payload.size() ? payload[i] : char(i + 1));
         return a;

@@ -1,4 +1,5 @@
 #include "DefaultBehaviour.h"
+#include "EmuCodec.h"
 
 int DefaultBehaviour::replyLength(uint8_t cmd)
 {
@@ -25,9 +26,7 @@ AmpBehaviour::Answer DefaultBehaviour::answer(uint8_t cmd, const QByteArray& pay
     a.data = QByteArray(replyLength(cmd), '\0');
     if (cmd == 0x02)
         a.data[0] = char(typeByte.load());
-    // a program read echoes its program number, a block read also its channel
-    const int echoed = cmd == 0xE0 ? 1 : (cmd > 0xE0 && cmd <= 0xE7 ? 2 : 0);
-    for (int i = 0; i < echoed && i < payload.size(); ++i)
+    for (int i = 0; i < EmuCodec::echoBytes(cmd) && i < payload.size(); ++i)
         a.data[i] = payload[i];
     return a;
 }

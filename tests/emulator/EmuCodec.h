@@ -21,4 +21,7 @@ public:
     // spoils the checksum.
     static QByteArray reply(uint8_t type, uint8_t addr, uint8_t cmd, const QByteArray& data, int sumDelta = 0);
     static uint8_t sum(uint8_t addr, uint8_t cmd, const QByteArray& data);
+    // The leading payload bytes a reply to `cmd` echoes: a program read's
+    // program number, a block read's channel code too.
+    static int echoBytes(uint8_t cmd) { return cmd == 0xE0 ? 1 : (cmd > 0xE0 && cmd <= 0xE7 ? 2 : 0); }
 };

@@ -23,4 +23,8 @@ public:
     // possible start of the next one. Without a whole frame, `endState` is
     // the parser state the bytes leave (0 to 13); with one, 14.
     static Frame scan(const QByteArray& bytes, uint8_t mode, uint8_t netAddr, int* endState);
+
+    // The leading payload bytes the reply to `cmd` echoes: the program
+    // number of an information read, and a block read's channel code.
+    static int echoBytes(uint8_t cmd) { return cmd == 0xE0 ? 1 : (cmd > 0xE0 && cmd <= 0xE7 ? 2 : 0); }
 };

@@ -3,7 +3,6 @@
 #include "FuzzInput.h"
 #include "Loopback.h"
 #include "ReferenceFrame.h"
-#include "ReplyMatch.h"
 #include "WireFrame.h"
 #include "net_if.h"
 #include "packet_t.h"
@@ -142,11 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t cmd = in.byte();
     const uint8_t addr = in.byte();
     r.link.setDeviceAddress(addr);
-    packet_t p{};
-    p.cmd = cmd;
-    p.len = uint8_t(ReplyMatch::echoBytes(cmd));
-    for (int i = 0; i < p.len; ++i)
-        p.data[i] = in.byte();
+    packet_t p = in.readRequest(cmd);
     const QByteArray echo(reinterpret_cast<const char*>(p.data), p.len);
     QList<QByteArray> sent;
     QList<QByteArray> fromPeer;

@@ -3,7 +3,6 @@
 #include "FuzzInput.h"
 #include "HidStub.h"
 #include "ReferenceFrame.h"
-#include "ReplyMatch.h"
 #include "packet_t.h"
 #include "usb_com.h"
 #include <QList>
@@ -67,11 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Rig& r = rig();
     FuzzInput in(data, size);
     const uint8_t cmd = in.byte();
-    packet_t p{};
-    p.cmd = cmd;
-    p.len = uint8_t(ReplyMatch::echoBytes(cmd));
-    for (int i = 0; i < p.len; ++i)
-        p.data[i] = in.byte();
+    packet_t p = in.readRequest(cmd);
     const QByteArray echo(reinterpret_cast<const char*>(p.data), p.len);
     QList<QByteArray> reports;
     for (int i = 0; i < maxReports && !in.atEnd(); ++i)

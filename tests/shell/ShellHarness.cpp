@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -42,10 +43,20 @@ void ShellHarness::goOffline()
     AmpHarness::goOffline();
 }
 
+void ShellHarness::clickConnect()
+{
+    QTest::mouseClick(window()->findChild<QPushButton*>(QStringLiteral("pushButton")), Qt::LeftButton);
+}
+
+QString ShellHarness::status()
+{
+    return window()->findChild<QLabel*>(QStringLiteral("label_States1"))->text();
+}
+
 bool ShellHarness::connectOver(const QString& link)
 {
     link == QLatin1String("usb") ? useUsb() : useNetwork();
-    QTest::mouseClick(window()->findChild<QPushButton*>(QStringLiteral("pushButton")), Qt::LeftButton);
+    clickConnect();
     if (g_top->device->isOnline() < 1 || !waitIdle())
         return false;
     emulator().clearReceived();

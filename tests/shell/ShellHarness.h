@@ -17,6 +17,10 @@ public:
     // Takes the model offline the way the connect button does: the link
     // icon goes offline with it, so no lost-link message follows.
     void goOffline();
+    // A click on the connect button, as the user makes it.
+    void clickConnect();
+    // What the status line shows.
+    QString status();
     // A click on the connect button over "usb" or "net"; true once the
     // model is online, the queue has drained (the emulator's record of
     // frames then starts empty) and the window has the input again.

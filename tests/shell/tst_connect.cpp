@@ -71,8 +71,8 @@ private:
     MainWindow* w = nullptr;
 
     template <class T> T* child(const char* name) { return w->findChild<T*>(QString::fromLatin1(name)); }
-    QString status() { return child<QLabel>("label_States1")->text(); }
-    void clickConnect() { QTest::mouseClick(child<QPushButton>("pushButton"), Qt::LeftButton); }
+    QString status() { return harness->status(); }
+    void clickConnect() { harness->clickConnect(); }
 
     // Command byte plus payload of each frame, without the level poll.
     QList<QByteArray> framesWithoutPoll()

@@ -125,8 +125,14 @@ private:
     MainWindow* w = nullptr;
 
     template <class T> T* child(const char* name) { return w->findChild<T*>(QString::fromLatin1(name)); }
-    QString status() { return child<QLabel>("label_States1")->text(); }
-    void clickConnect() { QTest::mouseClick(child<QPushButton>("pushButton"), Qt::LeftButton); }
+    QString status() { return harness->status(); }
+    void clickConnect() { harness->clickConnect(); }
+    static void addLinkRows()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("network") << "net";
+        QTest::newRow("USB") << "usb";
+    }
     CProtocol* protocol() { return dynamic_cast<CProtocol*>(g_top->protocol); }
 
     // The real time-outs, or shorter ones for a row that must be short.
@@ -228,12 +234,7 @@ private slots:
     // Connected, the amplifier goes silent; a second later the user clicks
     // to disconnect and a second after that to connect again. The window
     // never stalls, and the connect ends "Disconnected" within seconds.
-    void reconnectWhileSilent_data()
-    {
-        QTest::addColumn<QString>("link");
-        QTest::newRow("network") << "net";
-        QTest::newRow("USB") << "usb";
-    }
+    void reconnectWhileSilent_data() { addLinkRows(); }
 
     void reconnectWhileSilent()
     {
@@ -262,12 +263,7 @@ private slots:
 
     // Every reply later than the poll interval but within the time-out: at
     // most one level read and one status read are queued or on the wire.
-    void slowLinkKeepsPollsFew_data()
-    {
-        QTest::addColumn<QString>("link");
-        QTest::newRow("network") << "net";
-        QTest::newRow("USB") << "usb";
-    }
+    void slowLinkKeepsPollsFew_data() { addLinkRows(); }
 
     void slowLinkKeepsPollsFew()
     {
