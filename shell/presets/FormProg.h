@@ -68,6 +68,8 @@ private:
     void refreshPresetRow(int n);
     bool rowUsed(int row, bool chinese) const;
     void enableForRow(int row, bool chinese);
+    void followRow(int row);
+    void keepCurrentRowSelected();
 
     ProgramFileFlow files{this};
     bool working = false;

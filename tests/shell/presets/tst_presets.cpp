@@ -11,6 +11,7 @@
 #include "usb_com.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QTest>
 #include <QTimer>
 
@@ -18,6 +19,48 @@ namespace {
 QByteArray name20(const QByteArray& text)
 {
     return text.leftJustified(20, '\0');
+}
+
+// The frames of a recall of `preset`: the recall, the full read of the
+// current program, block-major, and its information.
+QList<QByteArray> recallFrames(int preset)
+{
+    QList<QByteArray> want{QByteArray::fromHex("62") + char(preset)};
+    for (int block = 1; block <= 7; ++block)
+        for (int k = 0; k < 4; ++k)
+            want.append(QByteArray(1, char(0xE0 + block)) + QByteArray(1, '\0') + char(0x10 + k));
+    want.append(QByteArray::fromHex("E000"));
+    return want;
+}
+
+// The centre of a preset row's name cell, scrolled into view.
+QPoint rowCentre(QTableWidget* table, int row)
+{
+    table->scrollToItem(table->item(row, 1));
+    return table->visualItemRect(table->item(row, 1)).center();
+}
+
+// A left-button drag down or up the table, through every row between.
+void dragRows(QTableWidget* table, int from, int to)
+{
+    QWidget* view = table->viewport();
+    QTest::mousePress(view, Qt::LeftButton, {}, rowCentre(table, from));
+    const int step = to > from ? 1 : -1;
+    for (int row = from + step; row != to + step; row += step) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(rowCentre(table, row)), view->mapToGlobal(rowCentre(table, row)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, {}, rowCentre(table, to));
+}
+
+// A click on the row's number in the vertical header.
+void clickRowNumber(QTableWidget* table, int row)
+{
+    table->scrollToItem(table->item(row, 0));
+    QHeaderView* numbers = table->verticalHeader();
+    const int y = numbers->sectionViewportPosition(row) + numbers->sectionSize(row) / 2;
+    QTest::mouseClick(numbers->viewport(), Qt::LeftButton, {}, QPoint(numbers->width() / 2, y));
 }
 }
 
@@ -28,6 +71,38 @@ private:
     AmpState& amp() { return h->amplifier(); }
     IDEVICE* dev() { return g_top->device; }
     QString cell(int row, int col) { return h->presets()->ProgTable->item(row, col)->text(); }
+
+    // The presets the highlight tests start from: used ones and the rest
+    // not, preset 6 the current one.
+    const QList<QPair<int, QByteArray>> listed{{1, "Alpha"}, {2, "Bravo"}, {3, "Hall"},
+                                               {6, "Jazz"},  {8, "Eight"}, {12, "Twelve"}};
+    bool listedUsed(int preset) const
+    {
+        for (const auto& p : listed)
+            if (p.first == preset)
+                return true;
+        return false;
+    }
+
+    // Moves the highlight as a user would: "down 9", "up 4", "top", "bottom"
+    // (keys: arrows, Ctrl+Home, Ctrl+End), "number 2" (a click on the row's number), "drag 1 3" (a drag
+    // with the left button from one row to another).
+    void moveHighlight(const QString& how)
+    {
+        QTableWidget* table = h->presets()->ProgTable;
+        const QStringList steps = how.split(QLatin1Char(' '));
+        const QString what = steps.first();
+        if (what == "down" || what == "up") {
+            for (int i = 0; i < steps.at(1).toInt(); ++i)
+                QTest::keyClick(table, what == "down" ? Qt::Key_Down : Qt::Key_Up);
+        } else if (what == "top" || what == "bottom") {
+            QTest::keyClick(table, what == "top" ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+        } else if (what == "number") {
+            clickRowNumber(table, steps.at(1).toInt());
+        } else if (what == "drag") {
+            dragRows(table, steps.at(1).toInt(), steps.at(2).toInt());
+        }
+    }
 
 private slots:
     void initTestCase()
@@ -434,6 +509,136 @@ private slots:
         QCOMPARE(p->btn_OK->isEnabled(), ok);
         QCOMPARE(p->btn_Delatesingle->isEnabled(), remove);
         QCOMPARE(p->btn_savetopc->isEnabled(), save);
+    }
+
+    // However the highlight moves, exactly its row is selected, it is the
+    // preset the buttons act on, and the buttons are enabled as for a click
+    // on it. Recall, store and delete then send that preset's number.
+    void highlightedRowIsActedOn_data()
+    {
+        QTest::addColumn<bool>("usb");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("clicked");   // row
+        QTest::addColumn<QString>("move");
+        QTest::addColumn<int>("row");       // highlighted after the move
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("name");   // typed before the store
+        QTest::addColumn<QList<QByteArray>>("sent");
+        const auto frames = [](std::initializer_list<const char*> hex) {
+            QList<QByteArray> list;
+            for (const char* f : hex)
+                list.append(QByteArray::fromHex(f));
+            return list;
+        };
+        const QList<QByteArray> storeMoved{QByteArray::fromHex("630A") + name20("Moved"), QByteArray::fromHex("E00A")};
+        QTest::newRow("recall, preset 3 clicked, Down x9, Delete")
+            << true << 1 << 2 << "down 9" << 11 << "btn_Delatesingle" << "" << frames({"660C", "E00C"});
+        QTest::newRow("store, preset 8 clicked, Down x2, Save")
+            << true << 2 << 7 << "down 2" << 9 << "btn_OK" << "Moved" << storeMoved;
+        QTest::newRow("recall, preset 1 clicked, row number 3, Recall")
+            << true << 1 << 0 << "number 2" << 2 << "btn_OK" << "" << recallFrames(3);
+        QTest::newRow("recall, drag from preset 2 to unused 4, Recall")
+            << true << 1 << 1 << "drag 1 3" << 3 << "btn_OK" << "" << QList<QByteArray>();
+        QTest::newRow("recall, drag from unused 4 to preset 2, Recall")
+            << false << 1 << 3 << "drag 3 1" << 1 << "btn_OK" << "" << recallFrames(2);
+        QTest::newRow("recall, Down from preset 3 to unused 4, Delete")
+            << false << 1 << 2 << "down 1" << 3 << "btn_Delatesingle" << "" << QList<QByteArray>();
+        QTest::newRow("recall, Up x9 from unused 11 to preset 2, Delete")
+            << false << 1 << 10 << "up 9" << 1 << "btn_Delatesingle" << "" << frames({"6602", "E002"});
+        QTest::newRow("recall, Ctrl+End, Recall")
+            << false << 1 << 0 << "bottom" << 29 << "btn_OK" << "" << QList<QByteArray>();
+        QTest::newRow("store, Up x4 from preset 12 to 8, Delete")
+            << false << 2 << 11 << "up 4" << 7 << "btn_Delatesingle" << "" << frames({"6608", "E008"});
+        QTest::newRow("store, row number 10, Save")
+            << false << 2 << 0 << "number 9" << 9 << "btn_OK" << "Moved" << storeMoved;
+        QTest::newRow("store, drag from unused 5 to preset 3, Delete")
+            << false << 2 << 4 << "drag 4 2" << 2 << "btn_Delatesingle" << "" << frames({"6603", "E003"});
+        QTest::newRow("store, drag from preset 3 to unused 5, Delete")
+            << false << 2 << 2 << "drag 2 4" << 4 << "btn_Delatesingle" << "" << QList<QByteArray>();
+        QTest::newRow("store, Ctrl+Home from unused 20, Delete")
+            << false << 2 << 19 << "top" << 0 << "btn_Delatesingle" << "" << frames({"6601", "E001"});
+    }
+
+    void highlightedRowIsActedOn()
+    {
+        QFETCH(bool, usb);
+        QFETCH(int, mode);
+        QFETCH(int, clicked);
+        QFETCH(QString, move);
+        QFETCH(int, row);
+        QFETCH(QString, button);
+        QFETCH(QString, name);
+        QFETCH(QList<QByteArray>, sent);
+        h->startOnline(listed, 6);
+        if (usb)
+            h->overUsb(usb_com::defaultReadTimeoutMs);
+        FormProg* p = h->open(mode);
+        QTableWidget* table = p->ProgTable;
+        h->clickRow(clicked);
+        moveHighlight(move);
+        QCOMPARE(table->currentRow(), row);
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(table->selectionModel()->selectedRows().first().row(), row);
+        QCOMPARE(table->selectedItems().size(), 2);
+        QCOMPARE(int(p->selectedProgram), row + 1);
+        const bool used = listedUsed(row + 1);
+        QCOMPARE(p->btn_OK->isEnabled(), mode == 2 || used);
+        QCOMPARE(p->btn_Delatesingle->isEnabled(), used);
+        QCOMPARE(p->btn_savetopc->isEnabled(), mode == 2 && used);
+        if (!name.isEmpty())
+            QTest::keyClicks(p->lineEdit_Name, name);
+        ModalAnswers answers;
+        h->clickButton(button.toLatin1().constData());
+        QVERIFY(h->waitIdle());
+        QCOMPARE(h->frames(), sent);
+        if (sent.isEmpty())
+            return;   // a disabled button
+        const uint8_t cmd = uint8_t(sent.first().at(0));
+        if (cmd == 0x66) {
+            QCOMPARE(answers.texts, QStringList{QStringLiteral("Delete Success")});
+            QVERIFY(!amp().used(row + 1));
+            QCOMPARE(amp().used(clicked + 1), listedUsed(clicked + 1));
+            QTRY_COMPARE(cell(row, 0), QStringLiteral("no"));
+        } else if (cmd == 0x63) {
+            QCOMPARE(answers.texts, QStringList{QStringLiteral("Save Success")});
+            QCOMPARE(amp().name(row + 1), name20(name.toLatin1()));
+            QCOMPARE(cell(row, 1), name);
+            QCOMPARE(amp().used(clicked + 1), listedUsed(clicked + 1));
+        } else {
+            QCOMPARE(answers.texts, QStringList());
+            QCOMPARE(int(dev()->getCurProgram()), row + 1);
+        }
+    }
+
+    // A page down or up moves the highlight by as many rows as the table
+    // shows, and the buttons go with it; a Ctrl-click or Ctrl+Space on the
+    // highlighted row leaves it highlighted: there is always exactly one.
+    void oneRowStaysHighlighted()
+    {
+        FormProg* p = h->open(1);
+        QTableWidget* table = p->ProgTable;
+        const auto highlighted = [table] {
+            const QModelIndexList rows = table->selectionModel()->selectedRows();
+            return rows.size() == 1 && table->selectedItems().size() == 2 ? rows.first().row() : -1;
+        };
+        h->clickRow(2);   // preset 3
+        QTest::keyClick(table, Qt::Key_PageDown);
+        const int paged = table->currentRow();
+        QVERIFY(paged > 3);
+        QCOMPARE(highlighted(), paged);
+        QCOMPARE(int(p->selectedProgram), paged + 1);
+        QVERIFY(!p->btn_OK->isEnabled());   // no preset past 6 is used here
+        QTest::keyClick(table, Qt::Key_PageUp);
+        QCOMPARE(highlighted(), 2);
+        QCOMPARE(int(p->selectedProgram), 3);
+        QVERIFY(p->btn_OK->isEnabled());
+        h->clickRow(4);   // preset 5
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(table, 4));
+        QCOMPARE(highlighted(), 4);
+        QTest::keyClick(table, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(highlighted(), 4);
+        QCOMPARE(int(p->selectedProgram), 5);
+        QVERIFY(p->btn_OK->isEnabled());
     }
 
     void usedFlagOtherThanOne()
