@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -41,10 +42,16 @@ void ProgramFileFlow::save(uint8_t program, const QString& path)
         return;
     auto file = std::make_unique<QSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly)) {
-        warn("Write File", "写文件", fileError("Cannot write file %1: %2.", "不能写入文件 %1: %2.", path, file->errorString()));
-        return;
+        if (!writableInPlace(path)) {
+            cannotWrite(path, file->errorString());
+            return;
+        }
+        // opened once the image is whole: a failed read must not leave the
+        // file emptied
+        file.reset();
     }
     active = true;
+    savePath = path;
     saveFile = std::move(file);
     showProgress("Save", "保存", "Save File...", "保存到文件...");
     programs.read(program, [this](bool ok, const QByteArray& read) {
@@ -60,24 +67,56 @@ void ProgramFileFlow::save(uint8_t program, const QString& path)
     });
 }
 
+// A folder the user may not write takes no temporary file beside the file;
+// a file there that he may write is then written in place.
+bool ProgramFileFlow::writableInPlace(const QString& path)
+{
+    const QFileInfo file(path);
+    const QString target = file.canonicalFilePath();   // where a temporary file would go
+    return !target.isEmpty() && file.isWritable() && !QFileInfo(QFileInfo(target).absolutePath()).isWritable();
+}
+
 void ProgramFileFlow::writeImage(const QByteArray& read)
 {
     image = read;
-    pace([this](int i) { saveFile->putChar(image.at(i)); }, [this] { commitSave(); });
+    pace([](int) {}, [this] { commitSave(); });
 }
 
 void ProgramFileFlow::commitSave()
 {
-    const QString path = saveFile->fileName();
-    const bool ok = saveFile->commit();
-    const QString why = saveFile->errorString();
+    QString why;
+    const bool ok = writeSaveFile(why);
     saveFile.reset();
     progress.reset();
     if (ok)
         inform("Save", "保存", "SaveSucceed", "保存成功");
     else
-        warn("Write File", "写文件", fileError("Cannot write file %1: %2.", "不能写入文件 %1: %2.", path, why));
+        cannotWrite(savePath, why);
     end(ok);
+}
+
+// Qt's commit of a file written in place reports success whatever the
+// writes did: only the flush and the file's error tell.
+bool ProgramFileFlow::writeSaveFile(QString& why)
+{
+    if (!saveFile) {
+        saveFile = std::make_unique<QSaveFile>(savePath);
+        saveFile->setDirectWriteFallback(true);
+        if (!saveFile->open(QIODevice::WriteOnly)) {
+            why = saveFile->errorString();
+            return false;
+        }
+    }
+    if (saveFile->write(image) != image.size() || !saveFile->flush()) {
+        why = saveFile->errorString();
+        saveFile->cancelWriting();   // drops a temporary file; one written in place can only be closed
+        saveFile->commit();
+        return false;
+    }
+    if (saveFile->commit() && saveFile->error() == QFileDevice::NoError)
+        return true;
+    why = saveFile->errorString();
+    return false;
 }
 
 void ProgramFileFlow::load(uint8_t program, const QString& path)
@@ -160,6 +199,11 @@ void ProgramFileFlow::paceStep()
     const std::function<void()> then = std::move(afterPacing);
     afterPacing = nullptr;
     then();
+}
+
+void ProgramFileFlow::cannotWrite(const QString& path, const QString& why)
+{
+    warn("Write File", "写文件", fileError("Cannot write file %1: %2.", "不能写入文件 %1: %2.", path, why));
 }
 
 void ProgramFileFlow::formatError()

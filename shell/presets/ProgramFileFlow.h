@@ -18,8 +18,10 @@ class QWidget;
 // Saving a preset to a program file and loading one into a preset, each
 // with its progress window and its messages. A save writes the file only
 // after every read succeeded, and atomically, so a failed save leaves an
-// existing file as it was; a load refuses a file of the wrong name or size
-// before anything reaches the amplifier. One operation at a time.
+// existing file as it was; in a folder that takes no temporary file, a
+// file the user may write is written in place instead. A load refuses a
+// file of the wrong name or size before anything reaches the amplifier.
+// One operation at a time.
 class ProgramFileFlow : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(ProgramFileFlow)
@@ -42,10 +44,13 @@ private:
     void showProgress(const char* title, const char* titleZh, const char* label, const char* labelZh);
     void pace(std::function<void(int)> eachByte, std::function<void()> then);
     void paceStep();
+    static bool writableInPlace(const QString& path);
     void writeImage(const QByteArray& image);
     void commitSave();
+    bool writeSaveFile(QString& why);
     void sendImage(uint8_t program);
     void end(bool ok);
+    void cannotWrite(const QString& path, const QString& why);
     void formatError();
     void inform(const char* title, const char* titleZh, const char* text, const char* textZh);
     void warn(const char* title, const char* titleZh, const QString& text);
@@ -54,7 +59,8 @@ private:
     QWidget* owner;
     ProgramTransfer programs;
     std::unique_ptr<PresetProgress> progress;
-    std::unique_ptr<QSaveFile> saveFile;
+    QString savePath;
+    std::unique_ptr<QSaveFile> saveFile;   // null until the image is whole where written in place
     std::unique_ptr<QFile> loadFile;
     QByteArray image;
     QTimer pacer;

@@ -12,15 +12,21 @@
 #include "MainWindow.h"
 #include "PresetsHarness.h"
 #include "ProgramFile.h"
+#include "Unprivileged.h"
 #include "net_if.h"
 #include "usb_com.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 constexpr int kSaveMs = 15000;   // 13 reads of at least 400 ms, then 665 paced bytes
@@ -231,6 +237,103 @@ private slots:
         QCOMPARE(frames.mid(5), (QList<QByteArray>{QByteArray::fromHex("E20310"), QByteArray::fromHex("E20310")}));
         QCOMPARE(int(g_top->batchMode), 0);
         QCOMPARE(int(g_top->waitReply), 0);
+    }
+
+    // A user saves into a folder of root's (mode 755) that he may not write,
+    // over a file of his that he may: the file is written in place, once
+    // the preset is read whole, so a failed read leaves it as it was. A
+    // file he may not write, or a new one in that folder, is refused before
+    // anything is read from the amplifier; a write that fails in place
+    // (over a device that is always full) says why and is no success.
+    void saveAsAnotherUserInAFolderOfRoot_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");   // "666", "444", "none", "full"
+        QTest::addColumn<QString>("why");    // of the refusal; empty: saved
+        QTest::addColumn<bool>("readFails");
+        QTest::newRow("his file, mode 666") << "open" << "666" << "" << false;
+        QTest::newRow("his file, the read fails") << "open" << "666" << "" << true;
+        QTest::newRow("a file of mode 444") << "locked" << "444" << "Existing file %1 is not writable" << false;
+        QTest::newRow("a new file") << "new" << "none" << "Permission denied" << false;
+        QTest::newRow("a full device") << "full" << "full" << "No space left on device" << false;
+    }
+
+    void saveAsAnotherUserInAFolderOfRoot()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, file);
+        QFETCH(QString, why);
+        QFETCH(bool, readFails);
+        if (file == "full" && !QFile::exists(QStringLiteral("/dev/full")))
+            QSKIP("there is no /dev/full here");
+        QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("dovan-root-XXXXXX")));
+        QVERIFY(folder.isValid());
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                         | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                         | QFile::ExeOther));
+        const QString path = QDir(folder.path()).filePath(name + ext());
+        const QByteArray old("old contents");
+        if (file == "full") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
+        } else if (file != "none") {
+            writeFile(path, old);
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), file == "666" ? 0666 : 0444) == 0);
+        }
+        SilentTo silent(amp(), 0xE2);
+        if (readFails) {
+            h->emulator().setBehaviour(&silent);
+            h->quickTimeouts();
+        }
+        h->open(2);
+        h->clickRow(2);   // preset 3
+        QSignalSpy spy(&h->presets()->programFiles(), &ProgramFileFlow::finished);
+        ModalAnswers answers;
+        {
+            Unprivileged user;
+            if (!user.active())
+                QSKIP(qPrintable(user.whyNot()));
+            // as root a temporary file could be made beside /dev/full and
+            // renamed over it
+            QVERIFY(geteuid() != 0 && ::access("/dev", W_OK) != 0);
+            h->presets()->saveProgramTo(path);
+            QTRY_VERIFY_WITH_TIMEOUT(!answers.texts.isEmpty() && !h->presets()->busy(), kSaveMs);
+        }
+        QVERIFY(h->waitIdle());
+        if (readFails) {
+            QCOMPARE(answers.titles, QStringList{QStringLiteral("Save")});
+            QVERIFY(answers.texts.first().contains(QStringLiteral("not written")));
+            QCOMPARE(spy.size(), 1);
+            QCOMPARE(spy.first().first().toBool(), false);
+            QCOMPARE(readFile(path), old);
+        } else if (why.isEmpty()) {
+            QCOMPARE(answers.titles, QStringList{QStringLiteral("Save")});
+            QCOMPARE(answers.texts, QStringList{QStringLiteral("SaveSucceed")});
+            QCOMPARE(spy.size(), 1);
+            QCOMPARE(spy.first().first().toBool(), true);
+            const QByteArray saved = readFile(path);
+            QCOMPARE(saved.size(), 665);
+            QCOMPARE(saved, imageOf(3));
+            // written in place: still root's file, of its mode
+            QCOMPARE(QFileInfo(path).ownerId(), 0u);
+            QCOMPARE(QFileInfo(path).permissions() & QFile::WriteOther, QFile::WriteOther);
+        } else {
+            QCOMPARE(answers.titles, QStringList{QStringLiteral("Write File")});
+            QCOMPARE(answers.texts, QStringList{"Cannot write file " + path + ": " + why.arg(path) + "."});
+            if (file == "full") {
+                QCOMPARE(spy.size(), 1);   // it got as far as writing
+                QCOMPARE(spy.first().first().toBool(), false);
+                QCOMPARE(h->frames(), saveFrames(3));
+            } else {
+                QVERIFY(spy.isEmpty());
+                QCOMPARE(h->frames(), QList<QByteArray>());
+                QCOMPARE(QFile::exists(path), file != "none");
+                if (file != "none")
+                    QCOMPARE(readFile(path), old);
+            }
+        }
+        // nothing else was made in the folder
+        const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QCOMPARE(left, file == "none" ? QStringList() : QStringList{name + ext()});
     }
 
     void refusedFileOnLoadWritesNothing_data()
