@@ -237,6 +237,7 @@ void CWidgetGraph::hoverPointMoved(CHoverPoint* point)
     if (b != dev()->getCurBand())
         dev()->setCurBand(uint8_t(b));
     drags.change(ch, b, index);
+    emit bandDragged(ch, b);
     dev()->setBand(ch, b, uint16_t(index), uint16_t(gain), dev()->getBandQ(ch, b));
     moveToShow = true;
     if (!dragTimer->isActive())

@@ -19,8 +19,8 @@ class QTimer;
 // gain and bandwidth. A marker dragged changes its band in the model at
 // once; the graph redraws while the drag is pending and sends each dragged
 // band about every 500 ms, to the channel and band it was dragged on.
-// A display of the model: the page that holds it only places it and its
-// axis labels.
+// A display of the model: the page that holds it places it and its axis
+// labels, and hears of its drags (bandDragged).
 class CWidgetGraph : public QWidget, public Ui::WidgetGraph {
     Q_OBJECT
     Q_DISABLE_COPY(CWidgetGraph)
@@ -35,6 +35,11 @@ public:
     const CHoverPoint& marker(int band) const { return markers[std::size_t(band < 0 ? 0 : (band >= kMarkers ? kMarkers - 1 : band))]; }
     const CCoordinateCurve& grid() const { return ground.curve(); }
     bool dragPending(int ch, int band) const { return drags.pending(ch, band); }
+
+signals:
+    // A move of a band's marker, before it writes the band's frequency and
+    // gain into the model.
+    void bandDragged(int channel, int band);
 
 public slots:
     void onRefresh(int code, int a, int b);

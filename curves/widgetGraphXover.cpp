@@ -217,6 +217,7 @@ void widgetGraphXover::hoverPointMoved(CHoverPoint* point)
     const int w = widgetCurve->width();
     const int index = std::clamp(ValueCodes::truncToInt(point->x * 394.0 / (w - 1)), kLowestEditFreqIndex,
                                  kFreqCount - 1);
+    emit filterDragged(ch, isHighPass(point));
     if (isHighPass(point)) {
         dev()->setHpFreq(ch, uint16_t(index));
         hpMoves.change(ch, index);

@@ -33,6 +33,13 @@ public:
     // second's.
     const CHoverPoint& marker(int i) const { return *markerList[std::size_t(i & 3)]; }
     const CCoordinateCurve& grid() const { return ground.curve(); }
+    // A drag of a filter of `ch` that is not sent yet.
+    bool movePending(int ch, bool highPass) const { return (highPass ? hpMoves : lpMoves).pending(ch); }
+
+signals:
+    // A move of a filter's marker, before it writes the filter's frequency
+    // into the model.
+    void filterDragged(int channel, bool highPass);
 
 public slots:
     void onRefresh(int code, int a, int b);

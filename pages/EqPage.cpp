@@ -215,6 +215,17 @@ void EqPage::sendQs()
     q.sendEachOnce(bandSender(&IDEVICE::getBandQ, &IDEVICE::setBandQ));
 }
 
+void EqPage::followDrags(CWidgetGraph* graph)
+{
+    connect(graph, &CWidgetGraph::bandDragged, this, &EqPage::dragTookOver);
+}
+
+void EqPage::dragTookOver(int ch, int band)
+{
+    freq.drop(ch, band);
+    gain.drop(ch, band);
+}
+
 void EqPage::setChannelButtons(QAbstractButton* first, QAbstractButton* second)
 {
     channelButtons[0] = first;

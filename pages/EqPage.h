@@ -59,6 +59,11 @@ protected:
     // The hub's drawing size for the graph pages, and the graph's axis
     // labels placed for the graph's height.
     static void placeGraph(CWidgetGraph* graph);
+    // A drag of a band's marker writes the band's frequency and gain into
+    // the model: what the page still owes for them is taken over by it
+    // (dragTookOver), so an older typed or slid value never undoes it.
+    void followDrags(CWidgetGraph* graph);
+    virtual void dragTookOver(int channel, int band);
     // The pair's two channel buttons: which channel each one shows, and
     // the model's channel moved by a click.
     void setChannelButtons(QAbstractButton* first, QAbstractButton* second);

@@ -18,6 +18,7 @@ FormInputEQset::FormInputEQset() : EqPage(0, 3)
 {
     setupUi(this);
     placeGraph(widgetCurve);
+    followDrags(widgetCurve);
     setChannelButtons(pushButton_channel1, pushButton_channel2);
     const Column shelves[] = {
         {0, btn_LP_Enable, spinBox_LP_Freq, nullptr, spinBox_LP_Gain, spinBox_LP_Q, label_10, label_15, label_9},
@@ -177,6 +178,13 @@ void FormInputEQset::sendGains()
     if (tickCount % kRepeatEveryTicks != 0)
         return;
     gainRepeat.sendEachOnce([](int ch, int b, int) { dev()->setBandGain(ch, b, dev()->getBandGain(ch, b), 0); });
+}
+
+// The second send of a gain goes with the first.
+void FormInputEQset::dragTookOver(int ch, int band)
+{
+    EqPage::dragTookOver(ch, band);
+    gainRepeat.drop(ch, band);
 }
 
 void FormInputEQset::applyLanguage()

@@ -35,6 +35,7 @@ protected:
     int shownType(int channel, int band) const override;
     void timera_run() override;
     int firstOfPair() const override;
+    void dragTookOver(int channel, int band) override;
 
 private:
     void addTypeCombo(QComboBox* combo, int band);

@@ -9,6 +9,7 @@ FormOutEQ::FormOutEQ() : EqPage(4, 7)
 {
     setupUi(this);
     placeGraph(widgetCurve);
+    followDrags(widgetCurve);
     setChannelButtons(pushButton_channel1, pushButton_channel2);
     const Column columns[] = {
         {0, btn_Enable_Q1, spinBox_Freq_1, Slider_Gain_1, spinBox_Gain_1, spinBox_Q_1, label_18, label_4, label_24},

@@ -86,6 +86,7 @@ FormXover::FormXover()
         revertUntakenTyping(box);
     for (QComboBox* box : {cb_HP_Type1, cb_LP_Type1, cb_HP_Type2, cb_LP_Type2})
         box->setPlaceholderText(offText());
+    connect(widgetCurve, &widgetGraphXover::filterDragged, this, &FormXover::filterDragged);
     attach();
     loadValues();
     startStep();
@@ -195,6 +196,18 @@ void FormXover::polarityClicked(int second)
         return;
     polarity.edit(pairFirst() + second, button->isChecked() ? 1 : 0);
     showPolarity(button, button->isChecked());
+}
+
+// A drag of a filter's marker writes the filter's frequency into the model:
+// what the page still owes for that frequency would go out after the drag
+// and undo it. The crosspoint is A's low-pass and B's high-pass, so a drag
+// of either takes it over as well.
+void FormXover::filterDragged(int ch, bool highPass)
+{
+    (highPass ? hpFreq : lpFreq).drop(ch);
+    const int a = ch - ch % 2;
+    if (ch == (highPass ? a + 1 : a))
+        crosspoint.drop(a);
 }
 
 void FormXover::timera_run()

@@ -96,6 +96,7 @@ private:
     void buttonClicked(QPushButton* button, PendingEdits& edits, int second);
     void gainMoved(int second, int code);
     void polarityClicked(int second);
+    void filterDragged(int ch, bool highPass);
     void loadChannel(int second);
     void showType(QComboBox* box, int type);
     void showGain(int second, int code);

@@ -60,6 +60,12 @@ int PendingEdits::shown(int channel, int band, int modelValue) const
     return e && e->pending() ? e->value() : modelValue;
 }
 
+void PendingEdits::drop(int channel, int band)
+{
+    if (PendingEdit* e = find(channel, band))
+        e->clear();
+}
+
 void PendingEdits::clear()
 {
     for (PendingEdit& e : entries)

@@ -1,7 +1,9 @@
 #pragma once
 #include "AmpHarness.h"
+#include "AmpState.h"
 #include "CTOPRZM7.h"
 #include "CWidgetGraph.h"
+#include "GraphLook.h"
 #include "IDEVICE.h"
 #include "StepTimer.h"
 #include "ValueCodes.h"
@@ -13,11 +15,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 
 // What the EQ page tests add to PageDriver: the page's 500 ms step driven
 // by the test, so a test says when changes turn into sends, every band
-// back at its default, and a marker dragged with the mouse in real time
-// with the band frames it sent.
+// back at its default, a marker dragged with the mouse in real time (on
+// the crossover graph too), and the band frames it sent and the band the
+// amplifier keeps.
 namespace EqDriver {
 
 // The page's own step timer (the graph's redraw timer is the graph's).
@@ -48,17 +52,17 @@ inline void resetBands()
     dev->setCurBand(0);
 }
 
-// A drag of a band's marker with the mouse, as the user makes it: pressed
-// on the marker, moved by `by` every 40 ms `moves` times while the page's
-// own step and the main window's 100 ms tick run, then released. The ticks
-// and steps go on until the graph has sent the drag and a step and a tick
-// more have passed, so whatever the page would send after it is on the
-// wire too. Returns where the mouse let go.
-inline QPoint dragMarker(QWidget* page, CWidgetGraph* graph, int band, QPoint by, int moves, AmpHarness& harness)
+// A drag on a graph's drawing surface with the mouse, as the user makes it:
+// pressed at `from`, moved by `by` every 40 ms `moves` times while the
+// page's own step and the main window's 100 ms tick run, held still for
+// `holdMs`, then released. The ticks and steps go on until `sent` tells
+// that the graph has sent the drag and a step and a tick more have passed,
+// so whatever the page would send after it is on the wire too. Returns
+// where the mouse let go.
+inline QPoint drag(QWidget* page, QWidget* surface, QPoint from, QPoint by, int moves, AmpHarness& harness,
+                   const std::function<bool()>& sent, int holdMs = 0)
 {
-    QWidget* surface = graph->widgetCurve;
-    const int ch = g_top->device->getCurChannel();
-    QPoint at(graph->marker(band).x, graph->marker(band).y);
+    QPoint at = from;
     QTimer* pageStep = StepTimer::of(page);
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&harness] { harness.tick(); });
@@ -70,13 +74,25 @@ inline QPoint dragMarker(QWidget* page, CWidgetGraph* graph, int band, QPoint by
         QTest::mouseMove(surface, at);
         QTest::qWait(40);
     }
+    if (holdMs > 0)
+        QTest::qWait(holdMs);
     QTest::mouseRelease(surface, Qt::LeftButton, {}, at);
-    if (!QTest::qWaitFor([&] { return !graph->dragPending(ch, band); }, 3000))
+    if (!QTest::qWaitFor(sent, 3000))
         qWarning("the graph still owed the drag 3 s after the release");
     QTest::qWait(700);
     tick.stop();
     pageStep->stop();
     return at;
+}
+
+// A drag of a band's marker on the EQ graph (see drag).
+inline QPoint dragMarker(QWidget* page, CWidgetGraph* graph, int band, QPoint by, int moves, AmpHarness& harness,
+                         int holdMs = 0)
+{
+    const int ch = g_top->device->getCurChannel();
+    const QPoint from(graph->marker(band).x, graph->marker(band).y);
+    return drag(page, graph->widgetCurve, from, by, moves, harness,
+                [graph, ch, band] { return !graph->dragPending(ch, band); }, holdMs);
 }
 
 // The frequency index and the gain code of a band whose marker the mouse
@@ -107,6 +123,61 @@ inline QList<BandFrame> bandFrames(AmpHarness& harness, uint8_t chcode, int band
         frames.append({uint8_t(p[3]) | uint8_t(p[4]) << 8, uint8_t(p[5]) | uint8_t(p[6]) << 8});
     }
     return frames;
+}
+
+// A band's seven bytes (type with the enable in bit 7, frequency index,
+// gain code, Q index, each low byte first), as a band frame carries them
+// after its channel and band and as the amplifier keeps them.
+inline QByteArray bandRecord(int typeEnable, int freq, int gain, int q)
+{
+    const char r[] = {char(typeEnable), char(freq & 0xFF), char(freq >> 8), char(gain & 0xFF), char(gain >> 8),
+                      char(q & 0xFF), char(q >> 8)};
+    return QByteArray(r, int(sizeof r));
+}
+
+// The record of the last band frame sent for one channel and band, or
+// nothing when none was.
+inline QByteArray lastBandRecord(AmpHarness& harness, uint8_t chcode, int band)
+{
+    harness.waitIdle();
+    QByteArray last;
+    for (const QByteArray& p : harness.payloads(0x20))
+        if (p.size() >= 9 && uint8_t(p[0]) == chcode && p[1] == band)
+            last = p.mid(2, 7);
+    return last;
+}
+
+// The band as the amplifier keeps it: an input channel's in block 1 of its
+// amplifier index, an amplifier channel's in block 2.
+inline QByteArray amplifierBand(AmpHarness& harness, int channel, int band)
+{
+    const bool input = channel < 4;
+    return harness.amplifier().block(0, input ? channel : channel - 4, input ? 1 : 2).mid(band * 7, 7);
+}
+
+// Empty when a drag of a band that let go at frequency index `freq` and
+// gain code `gain` (an enabled peaking band at Q index 32) is what the
+// band's last frame carried, what the amplifier and the model keep and
+// what its marker shows; else the first that differs.
+inline QString bandEndsAt(AmpHarness& harness, const CWidgetGraph* graph, int channel, int band, int freq,
+                          int gain)
+{
+    const QByteArray dragged = bandRecord(0x80, freq, gain, 32).toHex();
+    const uint8_t chcode = uint8_t(channel < 4 ? channel : 0x10 + channel - 4);
+    const QByteArray last = lastBandRecord(harness, chcode, band).toHex();
+    if (last != dragged)
+        return QStringLiteral("last frame %1, the drag %2").arg(QLatin1String(last), QLatin1String(dragged));
+    const QByteArray kept = amplifierBand(harness, channel, band).toHex();
+    if (kept != dragged)
+        return QStringLiteral("the amplifier %1, the drag %2").arg(QLatin1String(kept), QLatin1String(dragged));
+    const int modelFreq = g_top->device->getBandFreq(channel, band);
+    const int modelGain = g_top->device->getBandGain(channel, band);
+    if (modelFreq != freq || modelGain != gain)
+        return QStringLiteral("the model %1/%2").arg(modelFreq).arg(modelGain);
+    const QString info = GraphLook::valueText(graph->locale(), ValueCodes::indexToFreq(freq),
+                                              ValueCodes::gainCodeToDb(gain));
+    const QString& marker = graph->marker(band).info;
+    return marker.startsWith(info) ? QString() : QStringLiteral("the marker %1").arg(marker);
 }
 
 inline QString shown(const QList<BandFrame>& frames)

@@ -1,7 +1,8 @@
 // The input EQ page against the emulated amplifier: band frames (0x20) and
 // bypass frames (0x22) of the shelves, the peaking bands and the channel
 // bypass, the gain's second send, the strip of channel and bypass buttons,
-// and edits that reach the channel and band they were made on.
+// edits that reach the channel and band they were made on, and drags that
+// take over the typed edits of what they move.
 #include "AmpHarness.h"
 #include "CWidgetGraph.h"
 #include "EqDriver.h"
@@ -526,6 +527,92 @@ private slots:
         QCOMPARE(frames.size(), dragFrames + sends);
         QCOMPARE(dev->getBandFreq(channel, 3), uint16_t(uint8_t(frame[3]) | uint8_t(frame[4]) << 8));
         QCOMPARE(dev->getBandGain(channel, 3), uint16_t(uint8_t(frame[5])));
+    }
+
+    // A value typed into a band and taken by Enter, then within 0.2 s a
+    // drag of that band's marker, held still past the page's step or let
+    // go at once: the drag takes over what the typing still owed, its
+    // second send included. The band's last frame is the drag's, and the
+    // amplifier, the model, the editors and the marker end where the
+    // marker was let go.
+    void dragTakesOverTypedEdits_data()
+    {
+        QTest::addColumn<int>("band");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<QString>("freqBox");
+        QTest::addColumn<QString>("gainBox");
+        QTest::addColumn<QString>("slider");
+        QTest::newRow("PEQ 1 -6 dB, held")
+            << 2 << "spinBox_Gain_1" << "-6" << 1000 << "spinBox_Freq_1" << "spinBox_Gain_1" << "Slider_Gain_1";
+        QTest::newRow("PEQ 1 3.0 dB, let go")
+            << 2 << "spinBox_Gain_1" << "3.0" << 0 << "spinBox_Freq_1" << "spinBox_Gain_1" << "Slider_Gain_1";
+        QTest::newRow("low shelf 3.0 dB, let go")
+            << 0 << "spinBox_LP_Gain" << "3.0" << 0 << "spinBox_LP_Freq" << "spinBox_LP_Gain" << "";
+        QTest::newRow("high shelf 2000 Hz, held")
+            << 1 << "spinBox_HP_Freq" << "2000" << 1000 << "spinBox_HP_Freq" << "spinBox_HP_Gain" << "";
+    }
+    void dragTakesOverTypedEdits()
+    {
+        QFETCH(int, band);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(int, holdMs);
+        dev->setBandFreq(0, band, uint16_t(ValueCodes::freqToIndex(200)));
+        open(0, 0);
+        harness->clearFrames();
+        type(page->findChild<QAbstractSpinBox*>(box), typed);
+        const QPoint end =
+            EqDriver::dragMarker(page.get(), page->widgetCurve, band, QPoint(3, -6), 5, *harness, holdMs);
+        const QWidget* surface = page->widgetCurve->widgetCurve;
+        const int freq = EqDriver::freqAt(surface, end);
+        const int gain = EqDriver::gainAt(surface, end);
+        const QString wrong = EqDriver::bandEndsAt(*harness, page->widgetCurve, 0, band, freq, gain);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        QFETCH(QString, freqBox);
+        QFETCH(QString, gainBox);
+        QFETCH(QString, slider);
+        QCOMPARE(page->findChild<QSpinBox*>(freqBox)->value(), freq);
+        QCOMPARE(page->findChild<QDoubleSpinBox*>(gainBox)->value(), (gain - 30) * 0.5);
+        if (!slider.isEmpty())
+            QCOMPARE(page->findChild<QSlider*>(slider)->value(), gain);
+    }
+
+    // A drag moves a band's frequency and gain only: a type or a Q edit of
+    // the same band, pending while it goes on, still reaches the
+    // amplifier, beside the drag's frequency and gain.
+    void dragKeepsTheBandsOtherEdits_data()
+    {
+        QTest::addColumn<int>("band");
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<int>("typeEnable");
+        QTest::addColumn<int>("q");
+        QTest::newRow("low shelf type") << 0 << "comboBox_LP_Type" << 0x85 << 32;
+        QTest::newRow("PEQ 2 Q") << 3 << "spinBox_Q_2" << 0x80 << 33;
+    }
+    void dragKeepsTheBandsOtherEdits()
+    {
+        QFETCH(int, band);
+        QFETCH(QString, editor);
+        dev->setBandFreq(0, band, uint16_t(ValueCodes::freqToIndex(200)));
+        open(0, 0);
+        harness->clearFrames();
+        if (auto* combo = page->findChild<QComboBox*>(editor)) {
+            chooseType(combo, 5);
+        } else {
+            auto* q = page->findChild<QSpinBox*>(editor);
+            QTest::mouseClick(q, Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::keyClick(q, Qt::Key_Up);
+        }
+        const QPoint end = EqDriver::dragMarker(page.get(), page->widgetCurve, band, QPoint(3, -6), 5, *harness);
+        const QWidget* surface = page->widgetCurve->widgetCurve;
+        QFETCH(int, typeEnable);
+        QFETCH(int, q);
+        const QByteArray expected =
+            EqDriver::bandRecord(typeEnable, EqDriver::freqAt(surface, end), EqDriver::gainAt(surface, end), q);
+        QCOMPARE(EqDriver::amplifierBand(*harness, 0, band).toHex(), expected.toHex());
+        QCOMPARE(EqDriver::lastBandRecord(*harness, 0x00, band).toHex(), expected.toHex());
     }
 
     void reloadShowsTheChannelAndKeepsPendingEdits()

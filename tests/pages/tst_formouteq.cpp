@@ -1,7 +1,8 @@
 // The output EQ page against the emulated amplifier: the band frames (0x20)
 // that typing, drags and clicks put on the wire, the selected band, the
 // pair's channel buttons, the editors' bounds, and edits that reach the
-// channel and band they were made on whatever happens before they go out.
+// channel and band they were made on whatever happens before they go out,
+// unless a drag of their band's marker takes them over.
 #include "AmpHarness.h"
 #include "CWidgetGraph.h"
 #include "EqDriver.h"
@@ -459,6 +460,66 @@ private slots:
         QCOMPARE(frames.size(), EqDriver::bandFrames(*harness, 0x10, 5).size() + 1);
         QCOMPARE(dev->getBandFreq(4, 2), uint16_t(uint8_t(frame[3]) | uint8_t(frame[4]) << 8));
         QCOMPARE(dev->getBandGain(4, 2), uint16_t(uint8_t(frame[5])));
+    }
+
+    // A value typed into a band and taken by Enter, then within 0.2 s a
+    // drag of that band's marker, held still past the page's step or let
+    // go at once: the drag takes over what the typing still owed. The
+    // band's last frame is the drag's, and the amplifier, the model, the
+    // editors and the marker end where the marker was let go.
+    void dragTakesOverTypedEdits_data()
+    {
+        QTest::addColumn<int>("band");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("holdMs");
+        QTest::newRow("-6 dB, held") << 0 << "spinBox_Gain_1" << "-6" << 1000;
+        QTest::newRow("3.0 dB, let go") << 0 << "spinBox_Gain_1" << "3.0" << 0;
+        QTest::newRow("2000 Hz, held") << 0 << "spinBox_Freq_1" << "2000" << 1000;
+        QTest::newRow("2000 Hz, let go, band 8") << 7 << "spinBox_Freq_8" << "2000" << 0;
+    }
+    void dragTakesOverTypedEdits()
+    {
+        QFETCH(int, band);
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(int, holdMs);
+        dev->setBandFreq(4, band, uint16_t(ValueCodes::freqToIndex(200)));
+        openStrip(4);
+        harness->clearFrames();
+        type(widget<QAbstractSpinBox>(box), typed);
+        const QPoint end =
+            EqDriver::dragMarker(page.get(), page->widgetCurve, band, QPoint(3, -6), 5, *harness, holdMs);
+        const QWidget* surface = page->widgetCurve->widgetCurve;
+        const int freq = EqDriver::freqAt(surface, end);
+        const int gain = EqDriver::gainAt(surface, end);
+        const QString wrong = EqDriver::bandEndsAt(*harness, page->widgetCurve, 4, band, freq, gain);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+        const QString column = QString::number(band + 1);
+        QCOMPARE(widget<QSpinBox>(QStringLiteral("spinBox_Freq_") + column)->value(), freq);
+        QCOMPARE(widget<QSlider>(QStringLiteral("Slider_Gain_") + column)->value(), gain);
+        QCOMPARE(widget<QDoubleSpinBox>(QStringLiteral("spinBox_Gain_") + column)->value(), (gain - 30) * 0.5);
+    }
+
+    // A drag moves a band's frequency and gain only: an enable click and a
+    // Q edit of the same band, pending while it goes on, still reach the
+    // amplifier, beside the drag's frequency and gain.
+    void dragKeepsTheBandsOtherEdits()
+    {
+        dev->setBandFreq(4, 2, uint16_t(ValueCodes::freqToIndex(200)));
+        openStrip(4);
+        harness->clearFrames();
+        QTest::mouseClick(page->btn_Enable_Q3, Qt::LeftButton);
+        QTest::mouseClick(page->spinBox_Q_3, Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::keyClick(page->spinBox_Q_3, Qt::Key_Up);
+        const QPoint end = EqDriver::dragMarker(page.get(), page->widgetCurve, 2, QPoint(3, -6), 5, *harness);
+        const QWidget* surface = page->widgetCurve->widgetCurve;
+        const QByteArray expected =
+            EqDriver::bandRecord(0x00, EqDriver::freqAt(surface, end), EqDriver::gainAt(surface, end), 33);
+        QCOMPARE(EqDriver::amplifierBand(*harness, 4, 2).toHex(), expected.toHex());
+        QCOMPARE(EqDriver::lastBandRecord(*harness, 0x10, 2).toHex(), expected.toHex());
+        QCOMPARE(dev->getBandQ(4, 2), uint16_t(33));
+        QCOMPARE(dev->getBandEnable(4, 2), uint8_t(0));
     }
 
     // With an input channel current (another strip's EQ page set it) an

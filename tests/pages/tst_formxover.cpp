@@ -2,11 +2,15 @@
 // step and the tick, the crosspoint and the crossover enable with the
 // filters they move, the channel each edit goes to and the current channel
 // after it, reloads that keep unsent edits, the bridged pair, types the
-// lists do not hold, the language of the lists and the graph's axis labels.
-// Sends are checked as frames at the emulator, with the step driven by hand.
+// lists do not hold, the language of the lists, the graph's axis labels and
+// drags of its markers over pending edits. Sends are checked as frames at
+// the emulator, with the step driven by hand except during a drag.
 #include "AmpHarness.h"
+#include "AmpState.h"
 #include "CTOPRZM7.h"
+#include "EqDriver.h"
 #include "FormXover.h"
+#include "GraphLook.h"
 #include "PageDriver.h"
 #include "StepTimer.h"
 #include "ValueCodes.h"
@@ -110,6 +114,45 @@ private:
         if (QWidget* focused = QApplication::focusWidget())
             focused->clearFocus();
     }
+
+    // The four markers apart on the graph, so a press finds the one meant:
+    // H1 at A's high-pass, L1 at A's low-pass, H2 and L2 at B's.
+    void spreadMarkers()
+    {
+        dev->setHpFreq(5, 150);
+        dev->setLpFreq(5, 350);
+        openStrip(4);
+        harness->clearFrames();
+    }
+    // A drag of marker H1, L1, H2 or L2 (0 to 3) to the right, with the
+    // mouse as the user makes it (EqDriver::drag): the frequency index
+    // where it was let go.
+    int dragFilter(int marker, int holdMs = 0)
+    {
+        widgetGraphXover* g = page->widgetCurve;
+        const int ch = 4 + marker / 2;
+        const bool highPass = marker % 2 == 0;
+        const QPoint from(g->marker(marker).x, g->marker(marker).y);
+        const QPoint end = EqDriver::drag(page.get(), g->widgetCurve, from, QPoint(3, 0), 5, *harness,
+                                          [g, ch, highPass] { return !g->movePending(ch, highPass); }, holdMs);
+        return std::clamp(ValueCodes::truncToInt(end.x() * 394.0 / (g->widgetCurve->width() - 1)), 35, 394);
+    }
+    // Type with the enable in bit 7 and the frequency of one filter, as
+    // the last crossover frame of that filter carries them and as the
+    // amplifier keeps them.
+    QByteArray lastFilterFrame(int ch, bool highPass)
+    {
+        QByteArray last;
+        for (const QByteArray& p : sent(*harness, 0x23))
+            if (p.size() == 6 && uint8_t(p[0]) == 0x10 + ch - 4 && p[1] == (highPass ? 0 : 1))
+                last = QByteArray(1, char((uint8_t(p[2]) & 0x3F) | (p[5] ? 0x80 : 0))) + p.mid(3, 2);
+        return last;
+    }
+    QByteArray amplifierBytes(int amp, int offset, int n)
+    {
+        return harness->amplifier().block(0, amp, 3).mid(offset, n);
+    }
+    QByteArray amplifierFilter(int ch, bool highPass) { return amplifierBytes(ch - 4, highPass ? 21 : 24, 3); }
 
 private slots:
     void initTestCase()
@@ -478,6 +521,94 @@ private slots:
         QCOMPARE(dev->getHpFreq(7), uint16_t(0x67));
         QCOMPARE(dev->getLpEnable(6), uint8_t(0));
         QCOMPARE(dev->getCurChannel(), uint8_t(channelAfter));
+    }
+
+    // A frequency typed and taken by Enter, then within 0.2 s a drag of the
+    // marker whose filter the typing moves, held still past the page's
+    // step or let go at once: the drag takes over what the typing still
+    // owed. The crosspoint is A's low-pass and B's high-pass, so a drag of
+    // either takes it over. The filter's last frame is the drag's, and the
+    // amplifier, the model, the box and the marker end where the marker
+    // was let go.
+    void dragTakesOverTypedEdits_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("marker");
+        QTest::addColumn<int>("holdMs");
+        QTest::addColumn<QString>("filterBox");
+        QTest::newRow("HP frequency A, held") << "spinBox_HP_Freq1" << "1000" << 0 << 1000 << "spinBox_HP_Freq1";
+        QTest::newRow("LP frequency B, let go") << "spinBox_LP_Freq2" << "1000" << 3 << 0 << "spinBox_LP_Freq2";
+        QTest::newRow("crosspoint, A's low-pass let go")
+            << "spinBox_crosspointFreq" << "500" << 1 << 0 << "spinBox_LP_Freq1";
+        QTest::newRow("crosspoint, B's high-pass held")
+            << "spinBox_crosspointFreq" << "500" << 2 << 1000 << "spinBox_HP_Freq2";
+    }
+    void dragTakesOverTypedEdits()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(int, marker);
+        QFETCH(int, holdMs);
+        spreadMarkers();
+        auto* spin = qobject_cast<QAbstractSpinBox*>(widget(box));
+        focus(spin);
+        type(spin, typed);
+        const int freq = dragFilter(marker, holdMs);
+        const int ch = 4 + marker / 2;
+        const bool highPass = marker % 2 == 0;
+        const int wireType = highPass ? ch - 1 : ch + 7;   // the start types, plus one
+        const QByteArray dragged = QByteArray(1, char(wireType)) + char(freq & 0xFF) + char(freq >> 8);
+        QCOMPARE(lastFilterFrame(ch, highPass).toHex(), dragged.toHex());
+        QCOMPARE(amplifierFilter(ch, highPass).toHex(), dragged.toHex());
+        QCOMPARE(int(highPass ? dev->getHpFreq(ch) : dev->getLpFreq(ch)), freq);
+        QFETCH(QString, filterBox);
+        QCOMPARE(qobject_cast<QSpinBox*>(widget(filterBox))->value(), freq);
+        const QString info = GraphLook::valueText(page->widgetCurve->locale(), ValueCodes::indexToFreq(freq), 0.0);
+        const QString markerInfo = page->widgetCurve->marker(marker).info;
+        QVERIFY2(markerInfo.startsWith(info), qPrintable(markerInfo));
+    }
+
+    // A drag moves its filter's frequency only: edits of other values,
+    // pending while it goes on, still reach the amplifier (the amplifier's
+    // bytes of block 3 at `offset`), and the dragged filter ends where the
+    // marker was let go.
+    void dragKeepsOtherEdits_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<int>("marker");
+        QTest::addColumn<int>("amp");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QByteArray>("bytes");
+        const int up = Qt::Key_Up;
+        QTest::newRow("band-pass gain A, H1") << "sld_HLP_gain1" << up << 2 << 0 << 0 << 27 << hex("20");
+        QTest::newRow("band-pass gain B, H2") << "sld_HLP_gain2" << up << 2 << 2 << 1 << 27 << hex("20");
+        QTest::newRow("crosspoint, H1") << "spinBox_crosspointFreq" << up << 1 << 0 << 0 << 40 << hex("ef00");
+        QTest::newRow("crosspoint, B's low-pass") << "spinBox_crosspointFreq" << up << 1 << 3 << 0 << 40 << hex("ef00");
+        QTest::newRow("LP frequency A, H1") << "spinBox_LP_Freq1" << up << 1 << 0 << 0 << 24 << hex("0b3101");
+        QTest::newRow("HP frequency B, H1") << "spinBox_HP_Freq2" << up << 1 << 0 << 1 << 21 << hex("049700");
+        QTest::newRow("HP type A, H1") << "cb_HP_Type1" << int(Qt::Key_Down) << 1 << 0 << 0 << 21 << hex("04");
+    }
+    void dragKeepsOtherEdits()
+    {
+        QFETCH(QString, editor);
+        QFETCH(int, key);
+        QFETCH(int, presses);
+        QFETCH(int, marker);
+        spreadMarkers();
+        keys(editor, Qt::Key(key), presses);
+        const int freq = dragFilter(marker);
+        QFETCH(int, amp);
+        QFETCH(int, offset);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(amplifierBytes(amp, offset, int(bytes.size())).toHex(), bytes.toHex());
+        const int ch = 4 + marker / 2;
+        const bool highPass = marker % 2 == 0;
+        QCOMPARE(amplifierFilter(ch, highPass).mid(1).toHex(),
+                 (QByteArray(1, char(freq & 0xFF)) + char(freq >> 8)).toHex());
+        QCOMPARE(int(highPass ? dev->getHpFreq(ch) : dev->getLpFreq(ch)), freq);
     }
 
     // The page reloads on these codes, whatever channel they name...
