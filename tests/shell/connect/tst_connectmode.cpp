@@ -3,7 +3,8 @@
 // answering on their port 5000. Covers the mode switch, the sweep and the
 // identity search, Select and the connect that follows, the rename, the
 // rename and the identity search while the main window's polls share the
-// dialog's socket, and the sweep that cannot start.
+// dialog's socket, the sweep that cannot start and the one without a
+// default route.
 #include "AmpEmulator.h"
 #include "AmpState.h"
 #include "CNetSweep.h"
@@ -28,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtEndian>
 #include <linux/capability.h>
@@ -143,6 +145,7 @@ private slots:
     void identityPacing();
     void sweepCannotStart_data();
     void sweepCannotStart();
+    void sweepWithoutDefaultRoute();
 
 private:
     void showDialog(FormConnectmode* d);
@@ -653,7 +656,7 @@ void TestConnectmode::sweepCannotStart_data()
 {
     QTest::addColumn<QString>("why");
     QTest::addColumn<QString>("says");
-    QTest::newRow("no adapter") << "route" << "No network adapter";
+    QTest::newRow("no adapter") << "address" << "No network adapter";
     QTest::newRow("no capture capability") << "capability" << "cap_net_raw";
 }
 
@@ -662,15 +665,20 @@ void TestConnectmode::sweepCannotStart()
     QFETCH(QString, why);
     QFETCH(QString, says);
     dlg->hide();
-    if (why == "route")
-        QVERIFY2(lab->ip({"route", "del", "default"}), qPrintable(lab->error()));
+    // without its address the PC's one adapter is no adapter to sweep
+    // through, and the default route goes with it
+    if (why == "address")
+        QVERIFY2(lab->ip({"addr", "del", QString(ConnectLab::pcAddress) + "/24", "dev", "eth0"}),
+                 qPrintable(lab->error()));
     else
         QVERIFY(setCaptureCapability(false));
     auto undo = qScopeGuard([&] {
-        if (why == "route")
+        if (why == "address") {
+            lab->ip({"addr", "add", QString(ConnectLab::pcAddress) + "/24", "dev", "eth0"});
             lab->ip({"route", "add", "default", "via", "10.77.0.254", "dev", "eth0"});
-        else
+        } else {
             setCaptureCapability(true);
+        }
     });
     FormConnectmode d;
     showDialog(&d);
@@ -682,6 +690,28 @@ void TestConnectmode::sweepCannotStart()
     QVERIFY2(closer.text.contains(says), qPrintable(closer.text));
     QVERIFY(!d.searching());
     QVERIFY(d.btn_Sweep->isEnabled());   // the user can try again
+}
+
+// An amplifier network without a gateway: no route to a public address,
+// yet the PC's adapter on it is found, said, and swept.
+void TestConnectmode::sweepWithoutDefaultRoute()
+{
+    dlg->hide();
+    QVERIFY2(lab->ip({"route", "del", "default"}), qPrintable(lab->error()));
+    auto undo = qScopeGuard([&] { lab->ip({"route", "add", "default", "via", "10.77.0.254", "dev", "eth0"}); });
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("no route to a public address: sweeping through eth0 "
+                                                       "\\(10\\.77\\.0\\.1/255\\.255\\.255\\.0\\)"));
+    FormConnectmode d;
+    showDialog(&d);
+    clickMode(&d, true);
+    MessageBoxCloser closer;
+    QTest::mouseClick(d.btn_Sweep, Qt::LeftButton);
+    QVERIFY(d.searching());
+    QTRY_VERIFY_WITH_TIMEOUT(!d.searching(), 30000);
+    QCOMPARE(closer.shown, 0);
+    QCOMPARE(d.tabIP->rowCount(), 1);
+    QCOMPARE(d.tabIP->item(0, 2)->text(), kAmpIp);
+    QCOMPARE(d.tabIP->item(0, 3)->text(), QStringLiteral("17"));
 }
 
 // A test that cannot build its network reports itself skipped to ctest.
