@@ -39,8 +39,8 @@ CProtocol::~CProtocol()
     // Taking the lock orders these frees after the thread's last look at
     // the queue (the thread's end is signalled inside Qt, unseen by tools).
     std::lock_guard<std::mutex> hold(queueLock);
-    for (packet_t* p : queue)
-        delete p;
+    for (const Queued& q : queue)
+        delete q.pkt;
     queue.clear();
     delete ownNet;
 }
@@ -61,13 +61,36 @@ void CProtocol::removeListener(IProtocolEvent* l)
 
 void CProtocol::setUsb(usb_com* u) { usb.store(u, std::memory_order_release); }
 
+// What is queued already, and the attempt in progress, keep the transport
+// they were queued for: nothing needs to wait or be cut short here. The
+// transport must outlive the records queued for it.
 void CProtocol::setNet(net_if* n)
 {
-    const ExchangeLease hold = lockExchange();
     net.store(n, std::memory_order_release);
 }
 
 net_if* CProtocol::getNet() { return net.load(std::memory_order_acquire); }
+
+PacketLink CProtocol::netLink()
+{
+    PacketLink link;
+    link.mode = 0;
+    link.net = getNet();
+    if (link.net)
+        link.peer = link.net->peer();
+    return link;
+}
+
+PacketLink CProtocol::currentLink()
+{
+    const uint8_t m = getMode();
+    if (m == 0)
+        return netLink();
+    PacketLink link;
+    link.mode = m;
+    return link;
+}
+
 void CProtocol::setMode(uint8_t m) { mode.store(m, std::memory_order_release); }
 uint8_t CProtocol::getMode() { return mode.load(std::memory_order_acquire); }
 ExchangeLease CProtocol::lockExchange() { return ExchangeLease(exchangeLock, ExchangeLease::CutShort); }
@@ -101,13 +124,13 @@ void CProtocol::withdraw(const RecordFilter& which, const RecordSink& dropped)
 {
     std::lock_guard<std::mutex> hold(queueLock);
     for (auto it = queue.begin(); it != queue.end();) {
-        if (!which(**it)) {
+        if (!which(*it->pkt)) {
             ++it;
             continue;
         }
         if (dropped)
-            dropped(**it);
-        delete *it;
+            dropped(*it->pkt);
+        delete it->pkt;
         it = queue.erase(it);
     }
     if (current && which(*current)) {
@@ -132,6 +155,9 @@ bool CProtocol::send(packet_t* pkt)
         delete pkt;
         return false;
     }
+    // The link is taken here, on the caller's thread, in the order of the
+    // caller's own changes of mode and destination.
+    const PacketLink link = currentLink();
     bool needStart = false;
     {
         std::lock_guard<std::mutex> hold(queueLock);
@@ -139,7 +165,7 @@ bool CProtocol::send(packet_t* pkt)
             delete pkt;
             return false;
         }
-        queue.push_back(pkt);
+        queue.push_back(Queued{pkt, link});
         needStart = !active;
         active = true;
     }
@@ -153,18 +179,18 @@ bool CProtocol::send(packet_t* pkt)
     return true;
 }
 
-packet_t* CProtocol::takeNext()
+bool CProtocol::takeNext(Queued* next)
 {
     std::lock_guard<std::mutex> hold(queueLock);
     if (queue.empty()) {
         active = false;
-        return nullptr;
+        return false;
     }
-    packet_t* p = queue.front();
+    *next = queue.front();
     queue.pop_front();
-    current = p;
+    current = next->pkt;
     currentWithdrawn.store(false, std::memory_order_release);
-    return p;
+    return true;
 }
 
 void CProtocol::finished(packet_t* p)
@@ -176,10 +202,11 @@ void CProtocol::finished(packet_t* p)
 
 void CProtocol::run()
 {
-    while (packet_t* p = takeNext()) {
-        if (p->skip == 0)
-            ProcessPkt(p);
-        finished(p);
+    Queued q{};
+    while (takeNext(&q)) {
+        if (q.pkt->skip == 0)
+            ProcessPkt(q.pkt, q.link);
+        finished(q.pkt);
     }
 }
 
@@ -204,14 +231,14 @@ void CProtocol::usbRecover()
         u->open();
 }
 
-void CProtocol::attempt(packet_t* pkt, uint8_t linkMode)
+void CProtocol::attempt(packet_t* pkt, const PacketLink& link)
 {
     bool sent = false;
-    if (linkMode == 0) {
-        sent = NetsendPkt(pkt);
-        if (sent && !NetrcvRpl(pkt))
+    if (link.mode == 0) {
+        sent = NetsendPkt(pkt, link);
+        if (sent && !NetrcvRpl(pkt, link))
             qCDebug(lcNet) << "NetrcvRpl(pPkt) Error";
-    } else if (linkMode == 1) {
+    } else if (link.mode == 1) {
         sent = UsbsendPkt(pkt);
         if (!sent) {
             if (exchangeLock.cut().sleep(recoveryMs)) {
@@ -233,12 +260,12 @@ void CProtocol::attempt(packet_t* pkt, uint8_t linkMode)
 // One attempt while no one else has borrowed the transports; false when
 // the record is to get no further attempt: it was answered, withdrawn, or
 // its attempt was cut short.
-bool CProtocol::attemptOnce(packet_t* pkt)
+bool CProtocol::attemptOnce(packet_t* pkt, const PacketLink& link)
 {
     exchangeLock.beginAttempt();
     const bool withdrawn = currentWithdrawn.load(std::memory_order_acquire);
     if (!withdrawn)
-        attempt(pkt, getMode());
+        attempt(pkt, link);
     const bool cut = exchangeLock.endAttempt();
     if (!withdrawn && pkt->state == WireFrame::stateComplete)
         return false;
@@ -252,8 +279,13 @@ bool CProtocol::attemptOnce(packet_t* pkt)
 
 bool CProtocol::ProcessPkt(packet_t* pkt)
 {
+    return ProcessPkt(pkt, currentLink());
+}
+
+bool CProtocol::ProcessPkt(packet_t* pkt, const PacketLink& link)
+{
     pkt->error = 0;
-    for (int k = 0; k < pkt->retry && attemptOnce(pkt); ++k) {
+    for (int k = 0; k < pkt->retry && attemptOnce(pkt, link); ++k) {
     }
     notify(pkt);
     return pkt->error == 0;
@@ -324,26 +356,38 @@ bool CProtocol::UsbrcvRpl(packet_t* pkt)
 
 bool CProtocol::NetsendPkt(packet_t* pkt)
 {
-    net_if* n = getNet();
+    return NetsendPkt(pkt, netLink());
+}
+
+bool CProtocol::NetsendPkt(packet_t* pkt, const PacketLink& link)
+{
+    net_if* n = link.net;
     if (!n)
         return false;
     uint8_t frame[WireFrame::bufferSize] = {};
-    const int len = WireFrame::build(*pkt, n->getDeviceAddress(), frame);
+    const int len = WireFrame::build(*pkt, link.peer.deviceAddress, frame);
     if (len < 0)
         return false;
-    if (n->send(frame, len) != len)
+    const QByteArray bytes(reinterpret_cast<const char*>(frame), len);
+    if (n->sendTo(bytes, QHostAddress(link.peer.address), link.peer.port) != len)
         qCDebug(lcNet) << "request" << Qt::hex << pkt->cmd << "not sent whole";
     return true;
 }
 
 bool CProtocol::NetrcvRpl(packet_t* pkt)
 {
-    net_if* n = getNet();
+    return NetrcvRpl(pkt, netLink());
+}
+
+// Only the destination the request went to can answer it.
+bool CProtocol::NetrcvRpl(packet_t* pkt, const PacketLink& link)
+{
+    net_if* n = link.net;
     startReceive(pkt);
     uint8_t buf[WireFrame::bufferSize] = {};
-    const int r = n ? n->Netread(buf, ReplyMatch::of(*pkt), &exchangeLock.cut()) : -1;
+    const int r = n ? n->Netread(buf, link.peer, ReplyMatch::of(*pkt), &exchangeLock.cut()) : -1;
     if (r > 0) {
-        feed(pkt, buf, r, 0, n->getDeviceAddress());
+        feed(pkt, buf, r, 0, link.peer.deviceAddress);
         qCDebug(lcNet) << "revbuf: " << hexBytes(buf, r);
     }
     if (!readsAtOnce(*pkt) && pkt->state == 13) {

@@ -2,6 +2,7 @@
 #include "ExchangeGate.h"
 #include "ExchangeLease.h"
 #include "IPROTOCOL.h"
+#include "PacketLink.h"
 #include <QThread>
 #include <atomic>
 #include <cstdint>
@@ -14,8 +15,8 @@ class usb_com;
 class net_if;
 
 // The protocol thread: takes queued transaction records one at a time in
-// the order of `send`, frames and sends each over the current transport,
-// parses the reply, retries, and hands the record to every listener.
+// the order of `send`, frames and sends each over the link it was queued
+// for, parses the reply, retries, and hands the record to every listener.
 class CProtocol : public QThread, public IPROTOCOL {
     Q_OBJECT
     Q_DISABLE_COPY(CProtocol)
@@ -39,6 +40,12 @@ public:
     void closeUsb() override;
     void withdraw(const RecordFilter& which, const RecordSink& dropped) override;
 
+    // One waiting record and the link it was queued for.
+    struct Queued {
+        packet_t* pkt;
+        PacketLink link;
+    };
+
     // The current network transport (the own one until setNet).
     net_if* getNet();
     net_if* getOwnNet() const { return ownNet; }
@@ -51,9 +58,13 @@ public:
     int queued();
 
     void ParseRpl(packet_t* pkt, uint8_t b, uint8_t mode, uint8_t netAddr);
+    // Without a link: over the current one.
     bool ProcessPkt(packet_t* pkt);
+    bool ProcessPkt(packet_t* pkt, const PacketLink& link);
     bool NetsendPkt(packet_t* pkt);
+    bool NetsendPkt(packet_t* pkt, const PacketLink& link);
     bool NetrcvRpl(packet_t* pkt);
+    bool NetrcvRpl(packet_t* pkt, const PacketLink& link);
     bool UsbsendPkt(packet_t* pkt);
     bool UsbrcvRpl(packet_t* pkt);
 
@@ -61,20 +72,23 @@ protected:
     void run() override;
 
 private:
-    packet_t* takeNext();
+    // The link a record queued now goes out on; netLink: the network one.
+    PacketLink currentLink();
+    PacketLink netLink();
+    bool takeNext(Queued* next);
     void finished(packet_t* pkt);
     void notify(packet_t* pkt);
-    bool attemptOnce(packet_t* pkt);
-    void attempt(packet_t* pkt, uint8_t linkMode);
+    bool attemptOnce(packet_t* pkt, const PacketLink& link);
+    void attempt(packet_t* pkt, const PacketLink& link);
     void usbRecover();
     void feed(packet_t* pkt, const uint8_t* buf, int r, uint8_t linkMode, uint8_t netAddr);
 
-    // the protocol thread holds it for each attempt; reopen, setNet and the
-    // USB open and close borrow it, cutting the attempt in progress short
+    // the protocol thread holds it for each attempt; reopen and the USB open
+    // and close borrow it, cutting the attempt in progress short
     ExchangeGate exchangeLock;
-    std::deque<packet_t*> queue;
+    std::deque<Queued> queue;
     std::atomic<usb_com*> usb{nullptr};
-    std::atomic<net_if*> net{nullptr};     // replaced only under exchangeLock
+    std::atomic<net_if*> net{nullptr};     // taken into each record's link at send
     std::vector<IProtocolEvent*> listeners;
     std::atomic<uint8_t> mode{1};
     // guards queue, active and current; held only to add, count, take or

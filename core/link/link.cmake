@@ -19,6 +19,8 @@ add_library(dovan_link STATIC
   ${CMAKE_CURRENT_LIST_DIR}/CProtocol.h
   ${CMAKE_CURRENT_LIST_DIR}/usb_com.h
   ${CMAKE_CURRENT_LIST_DIR}/net_if.h
+  ${CMAKE_CURRENT_LIST_DIR}/NetPeer.h
+  ${CMAKE_CURRENT_LIST_DIR}/PacketLink.h
   ${CMAKE_CURRENT_LIST_DIR}/LinkLog.h)
 target_include_directories(dovan_link PUBLIC ${CMAKE_CURRENT_LIST_DIR}
   $<TARGET_PROPERTY:PkgConfig::HIDAPI,INTERFACE_INCLUDE_DIRECTORIES>)

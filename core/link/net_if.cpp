@@ -32,6 +32,11 @@ bool validFrame(const uint8_t* b)
     return framed(b) && b[b[6] + 7] == WireFrame::checksum(b[4], b[5], b[6], b + 7);
 }
 
+bool sentBy(const NetPeer& peer, const QHostAddress& from, uint16_t port)
+{
+    return from.toIPv4Address() == peer.address && port == peer.port;
+}
+
 int msLeft(net_if::Deadline end)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
@@ -82,6 +87,11 @@ uint16_t net_if::getRemotePort() const { std::lock_guard<std::mutex> h(ioLock); 
 void net_if::setRemotePort(uint16_t p) { std::lock_guard<std::mutex> h(ioLock); remotePort = p; }
 uint8_t net_if::getDeviceAddress() const { std::lock_guard<std::mutex> h(ioLock); return deviceAddress; }
 void net_if::setDeviceAddress(uint8_t a) { std::lock_guard<std::mutex> h(ioLock); deviceAddress = a; }
+NetPeer net_if::peer() const
+{
+    std::lock_guard<std::mutex> h(ioLock);
+    return NetPeer{address.toIPv4Address(), remotePort, deviceAddress};
+}
 void net_if::setReplyTimeout(int ms) { std::lock_guard<std::mutex> h(ioLock); replyTimeoutMs = ms; }
 int net_if::replyTimeout() const { std::lock_guard<std::mutex> h(ioLock); return replyTimeoutMs; }
 void net_if::setJoinWait(int ms) { std::lock_guard<std::mutex> h(ioLock); joinWaitMs = ms; }
@@ -136,12 +146,6 @@ qint64 net_if::sendTo(const QByteArray& data, const QHostAddress& to, uint16_t p
     return ::sendto(fd, data.constData(), size_t(data.size()), 0, reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
 }
 
-qint64 net_if::send(const uint8_t* data, int len)
-{
-    const QByteArray bytes(reinterpret_cast<const char*>(data), len);
-    return sendTo(bytes, getAddress(), getRemotePort());
-}
-
 // The wait itself runs without ioLock: a reply wait lasts up to the
 // time-out, and the GUI thread's getters and setters must not stall on it.
 bool net_if::waitReadable(int ms)
@@ -179,12 +183,6 @@ qint64 net_if::receive(QByteArray* data, QHostAddress* from, uint16_t* fromPort,
     return got;
 }
 
-bool net_if::fromPeer(const QHostAddress& from, uint16_t port) const
-{
-    std::lock_guard<std::mutex> hold(ioLock);
-    return from.toIPv4Address() == address.toIPv4Address() && port == remotePort;
-}
-
 // A datagram that can begin the reply `match` asks for.
 bool net_if::opensReply(const QByteArray& d, const ReplyMatch& match)
 {
@@ -217,7 +215,8 @@ bool net_if::waitFirst(Deadline end, const AttemptCut* cut)
 
 // Waits until `end` for the first datagram of a reply from the peer,
 // dropping those of other senders and those that answer another command.
-bool net_if::readFirst(QByteArray* d, const ReplyMatch& match, Deadline end, const AttemptCut* cut, int* waits)
+bool net_if::readFirst(QByteArray* d, const NetPeer& peer, const ReplyMatch& match, Deadline end,
+                       const AttemptCut* cut, int* waits)
 {
     QHostAddress from;
     uint16_t port = 0;
@@ -232,7 +231,7 @@ bool net_if::readFirst(QByteArray* d, const ReplyMatch& match, Deadline end, con
             return false;
         }
         qCDebug(lcNet) << "tlength=" << d->size();
-        if (!fromPeer(from, port)) {
+        if (!sentBy(peer, from, port)) {
             qCDebug(lcNet) << "dropped a datagram from" << from.toString() << port;
             continue;
         }
@@ -246,7 +245,7 @@ bool net_if::readFirst(QByteArray* d, const ReplyMatch& match, Deadline end, con
 // reply head, so the join is tried first; only when that makes no valid
 // frame is a next datagram that starts with the head a frame of its own: it
 // is handed back in `own`.
-int net_if::joinSecond(uint8_t* buf, int have, QByteArray* own)
+int net_if::joinSecond(uint8_t* buf, int have, const NetPeer& peer, QByteArray* own)
 {
     usleep(useconds_t(joinWait()) * 1000);
     QByteArray d;
@@ -257,7 +256,7 @@ int net_if::joinSecond(uint8_t* buf, int have, QByteArray* own)
             qCDebug(lcNet) << "slength=" << d.size();
             return -1;
         }
-        if (fromPeer(from, port))
+        if (sentBy(peer, from, port))
             break;
     }
     qCDebug(lcNet) << "slength=" << d.size();
@@ -276,7 +275,7 @@ int net_if::joinSecond(uint8_t* buf, int have, QByteArray* own)
 // The frame that starts with datagram `first`, joined with the next one
 // when it is cut in two: its length, or -1. A next datagram that is a reply
 // of its own comes back in `own`.
-int net_if::frameFrom(uint8_t* buf, const QByteArray& first, QByteArray* own, int waits)
+int net_if::frameFrom(uint8_t* buf, const QByteArray& first, const NetPeer& peer, QByteArray* own, int waits)
 {
     std::memset(buf, 0, frameMax);
     std::memcpy(buf, first.constData(), size_t(std::min<qsizetype>(first.size(), frameMax)));
@@ -285,7 +284,7 @@ int net_if::frameFrom(uint8_t* buf, const QByteArray& first, QByteArray* own, in
         qCDebug(lcNet) << "第一次正确:" << n + 11;
         return n + 11;
     }
-    const int total = joinSecond(buf, int(first.size()), own);
+    const int total = joinSecond(buf, int(first.size()), peer, own);
     if (total >= 0 && framed(buf)) {
         qCDebug(lcNet) << "第二次正确:" << n + 11;
         return n + 11;
@@ -303,14 +302,19 @@ int net_if::Netread(uint8_t* buf)
 
 int net_if::Netread(uint8_t* buf, const ReplyMatch& match, const AttemptCut* cut)
 {
+    return Netread(buf, peer(), match, cut);
+}
+
+int net_if::Netread(uint8_t* buf, const NetPeer& from, const ReplyMatch& match, const AttemptCut* cut)
+{
     const Deadline end = std::chrono::steady_clock::now() + std::chrono::milliseconds(replyTimeout());
     int waits = 0;
     QByteArray first;
     for (;;) {
-        if (first.isEmpty() && !readFirst(&first, match, end, cut, &waits))
+        if (first.isEmpty() && !readFirst(&first, from, match, end, cut, &waits))
             return -1;
         QByteArray own;
-        const int r = frameFrom(buf, first, &own, waits);
+        const int r = frameFrom(buf, first, from, &own, waits);
         first.clear();
         if (r > 0 && !match.answeredBy(buf)) {
             // a late reply to an earlier request of the same command

@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include "CNetSweep.h"
+#include "NetPeer.h"
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -39,6 +40,9 @@ public:
     void setRemotePort(uint16_t port);
     uint8_t getDeviceAddress() const;
     void setDeviceAddress(uint8_t a);
+    // The destination as it is now: address, remote port and device
+    // address, read together.
+    NetPeer peer() const;
 
     // Drops every waiting datagram, closes the socket and binds a new one to
     // `localPort` on any local address. A failed bind is logged; returns it.
@@ -46,9 +50,8 @@ public:
     // Reads and drops every datagram waiting in the socket.
     void drain();
 
-    // One datagram to `address`:`remotePort`; bytes written or -1.
-    qint64 send(const uint8_t* data, int len);
-    // One datagram to any peer (the connection dialog's identity search).
+    // One datagram to any peer (the protocol thread's requests, each to its
+    // own destination; the connection dialog's identity search).
     qint64 sendTo(const QByteArray& data, const QHostAddress& to, uint16_t port);
     // Waits up to `ms` for a datagram; true when one is waiting.
     bool waitReadable(int ms);
@@ -57,14 +60,16 @@ public:
     qint64 receive(QByteArray* data, QHostAddress* from, uint16_t* fromPort, int max = 128);
 
     // Reads one reply frame into `buf` (128 bytes): its length n + 11, or
-    // -1 (time-out, or `cut`). Only datagrams from `address`:`remotePort`
-    // that begin with the reply head count; a frame that does not answer
+    // -1 (time-out, or `cut`). Only datagrams from `from` (without it, the
+    // transport's `address`:`remotePort`) that begin with the reply head
+    // count; a frame that does not answer
     // `match` is dropped too, and the wait goes on within the same time-out.
     // A reply cut in two is joined and taken when the join is a valid frame
     // (tail in place, checksum right); failing that, a second datagram that
     // starts with the reply head is a reply of its own and read as such.
     int Netread(uint8_t* buf);
     int Netread(uint8_t* buf, const ReplyMatch& match, const AttemptCut* cut = nullptr);
+    int Netread(uint8_t* buf, const NetPeer& from, const ReplyMatch& match, const AttemptCut* cut = nullptr);
 
     // Tests shorten the reply time-out and the wait for a reply's second part.
     void setReplyTimeout(int ms);
@@ -75,12 +80,12 @@ public:
 private:
     bool bindTo(quint32 ipv4, uint16_t port);
     bool hasSocket() const;
-    bool fromPeer(const QHostAddress& from, uint16_t port) const;
     static bool opensReply(const QByteArray& d, const ReplyMatch& match);
     bool waitFirst(Deadline end, const AttemptCut* cut);
-    bool readFirst(QByteArray* d, const ReplyMatch& match, Deadline end, const AttemptCut* cut, int* waits);
-    int joinSecond(uint8_t* buf, int have, QByteArray* own);
-    int frameFrom(uint8_t* buf, const QByteArray& first, QByteArray* own, int waits);
+    bool readFirst(QByteArray* d, const NetPeer& peer, const ReplyMatch& match, Deadline end, const AttemptCut* cut,
+                   int* waits);
+    int joinSecond(uint8_t* buf, int have, const NetPeer& peer, QByteArray* own);
+    int frameFrom(uint8_t* buf, const QByteArray& first, const NetPeer& peer, QByteArray* own, int waits);
 
     int fd = -1;
     QHostAddress address;

@@ -1,7 +1,9 @@
 #include "CNetInterface.h"
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 #include <ifaddrs.h>
+#include <net/if_arp.h>
 #include <linux/if_packet.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -15,6 +17,7 @@ uint32_t inetOf(const sockaddr* sa)
 void take(const ifaddrs* a, CNetInterface& out)
 {
     out.loopback = out.loopback || (a->ifa_flags & IFF_LOOPBACK);
+    out.up = (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING);
     if (!a->ifa_addr)
         return;
     if (a->ifa_addr->sa_family == AF_INET) {
@@ -27,26 +30,46 @@ void take(const ifaddrs* a, CNetInterface& out)
             std::memcpy(out.mac, ll->sll_addr, 6);
             out.hasMac = true;
         }
+        out.ethernet = ll->sll_hatype == ARPHRD_ETHER;
     }
 }
 }
 
+bool CNetInterface::lanAdapter() const
+{
+    return up && !loopback && ethernet && hasIpv4 && mask != 0;
+}
+
 bool CNetInterface::lookup(const std::string& name, CNetInterface& out)
 {
+    for (const CNetInterface& nic : all())
+        if (!name.empty() && nic.name == name) {
+            out = nic;
+            return true;
+        }
+    return false;
+}
+
+// The system lists every interface's link entry first, in index order.
+std::vector<CNetInterface> CNetInterface::all()
+{
+    std::vector<CNetInterface> found;
     ifaddrs* list = nullptr;
-    if (name.empty() || ::getifaddrs(&list) != 0)
-        return false;
-    out = CNetInterface();
-    bool found = false;
+    if (::getifaddrs(&list) != 0)
+        return found;
     for (const ifaddrs* a = list; a; a = a->ifa_next) {
-        if (!a->ifa_name || name != a->ifa_name)
+        if (!a->ifa_name)
             continue;
-        found = true;
-        take(a, out);
+        const std::string name = a->ifa_name;
+        auto it = std::find_if(found.begin(), found.end(), [&name](const CNetInterface& n) { return n.name == name; });
+        if (it == found.end()) {
+            found.emplace_back();
+            found.back().name = name;
+            it = found.end() - 1;
+        }
+        take(a, *it);
     }
     ::freeifaddrs(list);
-    if (found)
-        out.name = name;
     return found;
 }
 

@@ -17,7 +17,8 @@
 #include <system_error>
 
 namespace {
-Q_LOGGING_CATEGORY(lcSweep, "dovan.sweep", QtWarningMsg)
+// Info too: which adapter a sweep falls back to is worth seeing.
+Q_LOGGING_CATEGORY(lcSweep, "dovan.sweep", QtInfoMsg)
 
 // Any public address will do: its route picks the adapter, nothing is
 // ever sent to it.
@@ -190,16 +191,44 @@ void CNetSweep::openArpScan(arp_scan_t* scan)
 bool CNetSweep::findAdapter(arp_scan_t* scan, CNetInterface& nic)
 {
     const std::string name = CRouteChoice::interfaceFor(routeProbe);
+    if (name.empty())
+        return findLanAdapter(scan, nic);
     if (!CNetInterface::lookup(name, nic) || nic.loopback || !nic.hasIpv4 || nic.mask == 0) {
         qCDebug(lcSweep) << "Can not find appropriate system adapter";
         return false;
     }
-    for (pcap_if_t* d = scan->devices; d && !scan->adapter; d = d->next)
-        if (d->name && name == d->name)
-            scan->adapter = d;
+    scan->adapter = captureDevice(scan, name);
     if (!scan->adapter)
         qCDebug(lcSweep) << "Can not find appropriate winpcap adapter";
     return scan->adapter != nullptr;
+}
+
+// An amplifier network of its own often has no gateway, so no route to a
+// public address: then the first adapter that can reach a subnet serves.
+bool CNetSweep::findLanAdapter(arp_scan_t* scan, CNetInterface& nic)
+{
+    std::vector<CNetInterface> usable;
+    for (const CNetInterface& n : CNetInterface::all())
+        if (n.lanAdapter() && captureDevice(scan, n.name))
+            usable.push_back(n);
+    if (usable.empty()) {
+        qCDebug(lcSweep) << "no route to a public address and no adapter with an IPv4 address";
+        return false;
+    }
+    nic = usable.front();
+    scan->adapter = captureDevice(scan, nic.name);
+    qCInfo(lcSweep, "no route to a public address: sweeping through %s (%s/%s), the first of %d adapter(s)",
+           nic.name.c_str(), CNetInterface::toDotted(nic.ip).c_str(), CNetInterface::toDotted(nic.mask).c_str(),
+           int(usable.size()));
+    return true;
+}
+
+pcap_if* CNetSweep::captureDevice(arp_scan_t* scan, const std::string& name)
+{
+    for (pcap_if_t* d = scan->devices; d; d = d->next)
+        if (d->name && name == d->name)
+            return d;
+    return nullptr;
 }
 
 pcap* CNetSweep::openCapture(const char* name)

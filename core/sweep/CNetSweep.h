@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct arp_scan_t;
 struct pcap;
+struct pcap_if;
 class CDetectHostThread;
 class CNetInterface;
 class CWakePipe;
@@ -64,6 +66,8 @@ private:
     static void openArpScan(arp_scan_t* scan);
     static void closeArpScan(arp_scan_t* scan);
     static bool findAdapter(arp_scan_t* scan, CNetInterface& nic);
+    static bool findLanAdapter(arp_scan_t* scan, CNetInterface& nic);
+    static pcap_if* captureDevice(arp_scan_t* scan, const std::string& name);
     static pcap* openCapture(const char* name);
     static void arpSendThread(CNetSweep* self);
     static void arpRecvThread(arp_scan_t* scan, host_list_t* list, std::atomic<uint8_t>* done);

@@ -139,16 +139,24 @@ void FormConnectmode::updateButtons()
         lineEdit_DeviceName->setEnabled(false);
 }
 
+// Before the link changes under it, the connection ends as the user's own
+// disconnect would: the amplifier is told, and so is the main window. The
+// request goes out on the link it is queued on, whatever follows here.
+void FormConnectmode::endConnection()
+{
+    IDEVICE* dev = g_top->device;
+    if (dev->isOnline() < 1)
+        return;
+    dev->sendDisconnect();
+    waitMs(50);
+    dev->setOnline(0);
+    dev->broadcastRefresh(cmd_disconnect, 0, 0);
+}
+
 void FormConnectmode::switchMode(uint8_t mode)
 {
     if (g_top->protocol->getMode() != mode) {
-        IDEVICE* dev = g_top->device;
-        if (dev->isOnline() >= 1) {
-            dev->sendDisconnect();
-            waitMs(50);
-            dev->setOnline(0);
-            dev->broadcastRefresh(cmd_disconnect, 0, 0);
-        }
+        endConnection();
         g_top->protocol->setMode(mode);
     }
     rabtnusb->setChecked(mode == kUsb);
@@ -226,22 +234,36 @@ void FormConnectmode::on_tabIP_cellClicked(int row, int)
     updateButtons();
 }
 
+// The amplifier the protocol object's network transport points at.
+bool FormConnectmode::isSelected(const QHostAddress& address, uint8_t id) const
+{
+    return handedOver && netIf->getAddress() == address && netIf->getDeviceAddress() == id;
+}
+
+// Edits meant for the amplifier connected must never reach another one
+// whose setup was never read: selecting another ends the connection first.
+// Records already queued keep their destination, so its disconnect reaches
+// the amplifier it ends.
 void FormConnectmode::on_btn_connect_clicked()
 {
     const int row = tabIP->currentRow();
     QHostAddress address;
     if (!address.setAddress(cell(row, ColAddress)))
         return;
+    const uint8_t id = uint8_t(cell(row, ColId).toInt() & 0xFF);
     lineEdit_IP->setText(cell(row, ColAddress));
     lineEdit_DeviceName->setText(cell(row, ColName));
-    // setNet within the lease: taken after it, it could cut short an
-    // attempt begun in between, and that request would fail
-    const auto hold = DirectSocket::hold(netIf);
+    const bool onNetwork = g_top->device->isOnline() >= 1 && g_top->protocol->getMode() == kNetwork;
+    if (onNetwork && isSelected(address, id))
+        return;
+    if (onNetwork)
+        endConnection();
     netIf->setAddress(address);
     netIf->setLocalPort(localPort);
     netIf->setRemotePort(amplifierPort);
-    netIf->setDeviceAddress(uint8_t(cell(row, ColId).toInt() & 0xFF));
+    netIf->setDeviceAddress(id);
     g_top->protocol->setNet(netIf);
+    handedOver = true;
 }
 
 // ---- rename

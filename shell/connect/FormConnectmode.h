@@ -59,6 +59,8 @@ private:
     void applyLanguage();
     void showNetworkSet(bool network);
     void switchMode(uint8_t mode);
+    void endConnection();
+    bool isSelected(const QHostAddress& address, uint8_t id) const;
     void addAnswer(const QHostAddress& from, int id, const QString& name);
     void searchEnded();
     void updateButtons();
@@ -80,6 +82,7 @@ private:
     bool sweeping = false;    // a sweep started and its hosts not yet delivered
     bool rowPicked = false;   // a row with an address was clicked since the last sweep
     bool renaming = false;
+    bool handedOver = false;  // netIf is the protocol object's network transport
     IdentitySearch* search = nullptr;
     SweepProgress sweepProgress;
 };

@@ -36,6 +36,8 @@ private slots:
     void reopenDrainsWaitingDatagrams();
     void failedRebindIsLogged();
     void handedOverTransport();
+    void queuedForItsDestination_data();
+    void queuedForItsDestination();
     void realReplyTimeout();
 
 private:
@@ -360,6 +362,90 @@ void tst_net::handedOverTransport()
     QCOMPARE(p.rlen, uint8_t(20));
     QCOMPARE(uint8_t(emu->received().last().bytes[4]), uint8_t(9));
     proto->setNet(proto->getOwnNet());
+}
+
+// A record goes out, and is answered, where its transport pointed when it
+// was queued: the destination changed or another transport handed over
+// meanwhile, while it waited in the queue or while its attempt waited for
+// the answer (then a reply from the new destination is not its answer). The
+// record queued after the change goes to the new destination.
+void tst_net::queuedForItsDestination_data()
+{
+    QTest::addColumn<bool>("replaceTransport");
+    QTest::addColumn<bool>("duringAttempt");
+    QTest::newRow("destination changed while queued") << false << false;
+    QTest::newRow("transport handed over while queued") << true << false;
+    QTest::newRow("destination changed during the attempt") << false << true;
+    QTest::newRow("transport handed over during the attempt") << true << true;
+}
+
+void tst_net::queuedForItsDestination()
+{
+    QFETCH(bool, replaceTransport);
+    QFETCH(bool, duringAttempt);
+    AmpEmulator emuB;
+    AmpUdpLink udpB(emuB, 7100);
+    net_if other;
+    other.setLocalPort(8100);
+    QVERIFY(other.reopen());
+    net_if* toB = replaceTransport ? &other : net;
+    auto pointAtB = [&] {
+        toB->setAddress(QHostAddress(QHostAddress::LocalHost));
+        toB->setRemotePort(7100);
+        if (replaceTransport)
+            proto->setNet(&other);
+    };
+    auto restore = qScopeGuard([&] {
+        proto->setNet(proto->getOwnNet());
+        net->setRemotePort(7000);
+    });
+    // B's answer to a level read, sent to A's socket while A is asked
+    const QByteArray decoy = EmuCodec::reply(Edition::deviceType, 5, 0xA0, QByteArray(8, '\x77'));
+    if (duringAttempt && !replaceTransport) {
+        // B learns where A's socket is: one exchange with it
+        net->setRemotePort(7100);
+        QVERIFY(packetAnswered(exchange(makePacket(0x20, QByteArray(9, '\0')))));
+        net->setRemotePort(7000);
+        emuB.clearReceived();
+    }
+    const int before = listener->count();
+    if (duringAttempt) {
+        FaultSettings s;
+        s.delayMs = 150;
+        emu->setFaultSettings(s);
+        emu->setFault(Fault::Delay);
+        emu->setFaultCount(1);
+    } else {
+        listener->hold();
+        proto->send(makePacket(0x20, QByteArray(9, '\0')));
+        QTRY_COMPARE(listener->count(), before + 1);
+    }
+    proto->send(makePacket(0xA0));                      // queued for A
+    if (duringAttempt)
+        QTRY_VERIFY(!emu->received().isEmpty() && emu->received().last().request.cmd == 0xA0);
+    pointAtB();
+    if (duringAttempt && !replaceTransport)
+        udpB.inject(decoy);
+    proto->send(makePacket(0xA1));                      // queued for B
+    if (!duringAttempt)
+        listener->release();
+    QTRY_COMPARE_WITH_TIMEOUT(listener->count(), before + (duringAttempt ? 2 : 3), 5000);
+
+    const packet_t level = listener->at(listener->count() - 2);
+    const packet_t status = listener->at(listener->count() - 1);
+    QCOMPARE(level.cmd, uint8_t(0xA0));
+    QVERIFY(packetAnswered(level));
+    QVERIFY(QByteArray(reinterpret_cast<const char*>(level.rdata), 8) != QByteArray(8, '\x77'));
+    QVERIFY(packetAnswered(status));
+    QList<uint8_t> atA, atB;
+    for (const AmpEmulator::ReceivedFrame& f : emu->received())
+        atA << f.request.cmd;
+    for (const AmpEmulator::ReceivedFrame& f : emuB.received())
+        atB << f.request.cmd;
+    const QList<uint8_t> lastAtA = duringAttempt ? QList<uint8_t>{0xA0} : QList<uint8_t>{0x20, 0xA0};
+    QCOMPARE(atA.mid(atA.size() - lastAtA.size()), lastAtA);
+    QCOMPARE(atA.count(0xA0), 1);                       // one attempt, not cut short
+    QCOMPARE(atB, QList<uint8_t>({0xA1}));
 }
 
 void tst_net::realReplyTimeout()

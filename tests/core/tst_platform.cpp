@@ -23,6 +23,7 @@ private slots:
     void lookup();
     void routeChoice();
     void routeThroughInterfaceWithoutIpv4();
+    void listsEveryInterface();
     void dotted_data();
     void dotted();
     void fdWait();
@@ -120,6 +121,25 @@ void tst_platform::routeThroughInterfaceWithoutIpv4()
     // leaves through bare0: the route's interface is what counts.
     QVERIFY2(lab.ip({"route", "replace", "default", "dev", "bare0"}), qPrintable(lab.lastError));
     QCOMPARE(QString::fromStdString(CRouteChoice::interfaceFor(publicAddress)), QString("bare0"));
+}
+
+// In the system's order (the order they were made), and which of them a
+// sweep could use: up, Ethernet, an IPv4 address with its mask.
+void tst_platform::listsEveryInterface()
+{
+    QVERIFY2(lab.ip({"link", "set", "veth0", "down"}), qPrintable(lab.lastError));
+    auto undo = qScopeGuard([&] { lab.ip({"link", "set", "veth0", "up"}); });
+    QStringList names, usable;
+    for (const CNetInterface& nic : CNetInterface::all()) {
+        if (nic.name != "lo" && !QString::fromStdString(nic.name).endsWith('p'))
+            names << QString::fromStdString(nic.name);
+        if (nic.lanAdapter())
+            usable << QString::fromStdString(nic.name);
+        if (nic.name == "lo")
+            QVERIFY(nic.loopback && !nic.ethernet);
+    }
+    QCOMPARE(names, QStringList({"veth0", "xeth0", "eth0", "bare0"}));
+    QCOMPARE(usable, QStringList({"xeth0", "eth0"}));
 }
 
 void tst_platform::dotted_data()

@@ -1,4 +1,5 @@
 #include "AmpEmulator.h"
+#include "AmpUdpLink.h"
 #include "AmpUsbLink.h"
 #include "CProtocol.h"
 #include "Edition.h"
@@ -43,6 +44,8 @@ private slots:
     void borrowingCutsOrWaitsOutTheAttempt_data();
     void borrowingCutsOrWaitsOutTheAttempt();
     void noAttemptWhileLent();
+    void switchedLinkKeepsQueuedRecords_data();
+    void switchedLinkKeepsQueuedRecords();
 
 private:
     packet_t exchange(packet_t* p);
@@ -439,6 +442,54 @@ void tst_protocol::noAttemptWhileLent()
     QTRY_COMPARE(listener->count(), 2);
     QVERIFY(packetAnswered(listener->at(0)) && packetAnswered(listener->at(1)));
     QCOMPARE(listener->at(0).cmd, uint8_t(0x20));
+}
+
+// A disconnect queued while a poll waits 1.5 s for its late answer, then
+// the mode switched: the disconnect still goes out on the link it was
+// queued for, after the poll, and nothing of it on the other link.
+void tst_protocol::switchedLinkKeepsQueuedRecords_data()
+{
+    QTest::addColumn<bool>("fromNetwork");
+    QTest::newRow("network to USB") << true;
+    QTest::newRow("USB to network") << false;
+}
+
+void tst_protocol::switchedLinkKeepsQueuedRecords()
+{
+    QFETCH(bool, fromNetwork);
+    AmpEmulator netEmu;
+    AmpUdpLink udp(netEmu, 7000);
+    QVERIFY(udp.isListening());
+    proto->getNet()->setAddress(QHostAddress(QHostAddress::LocalHost));
+    usb->setReadTimeout(5000);
+    AmpEmulator& from = fromNetwork ? netEmu : *emu;
+    AmpEmulator& to = fromNetwork ? *emu : netEmu;
+    FaultSettings late;
+    late.delayMs = 1500;
+    from.setFaultSettings(late);
+    from.setFault(Fault::Delay);
+    from.setFaultCount(1);
+    proto->setMode(fromNetwork ? 0 : 1);
+    HidStub::clearWritten();
+
+    proto->send(makePacket(0xA0, {}, 1, 20));
+    QTRY_COMPARE(from.receivedCount(), 1);
+    proto->send(makePacket(0x03, {}, 2, 20));
+    QTest::qWait(50);
+    proto->setMode(fromNetwork ? 1 : 0);
+    QTRY_COMPARE_WITH_TIMEOUT(listener->count(), 2, 10000);
+
+    QVERIFY(packetAnswered(listener->at(0)));
+    QVERIFY(packetAnswered(listener->at(1)));
+    const QList<AmpEmulator::ReceivedFrame> r = from.received();
+    QCOMPARE(r.size(), 2);
+    QCOMPARE(r[1].request.cmd, uint8_t(0x03));
+    const qint64 after = r[1].atMs - r[0].atMs;
+    qInfo("disconnect reached the %s amplifier %lld ms after the held poll", fromNetwork ? "network" : "USB", after);
+    QVERIFY2(after >= 1450, QByteArray::number(after));
+    QCOMPARE(to.receivedCount(), 0);
+    if (fromNetwork)
+        QCOMPARE(HidStub::written().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_protocol)

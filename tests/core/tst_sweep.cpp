@@ -118,6 +118,8 @@ private slots:
     void destroyedWhileSweeping();
     void progressInOrderAcrossSweeps();
     void withoutCaptureCapability();
+    void adapterWithoutRoute_data();
+    void adapterWithoutRoute();
     void adapterWithoutIpv4();
     void cleanupTestCase();
 
@@ -379,6 +381,59 @@ void tst_sweep::withoutCaptureCapability()
         QSKIP("cannot drop the capture capability on this thread");
     QCOMPARE(result, -1);
     QVERIFY(constructMs >= 0 && constructMs < 1000);
+}
+
+// The route to a public address picks the adapter whenever there is one;
+// without it (an amplifier network with no gateway) the first adapter that
+// is up, Ethernet and has an IPv4 address serves, and the log says which.
+// "xeth0" (10.99.0.1/24) comes before "eth0" in the system's list.
+void tst_sweep::adapterWithoutRoute_data()
+{
+    QTest::addColumn<bool>("route");
+    QTest::addColumn<QStringList>("down");
+    QTest::addColumn<QString>("ownIp");       // empty: no adapter
+    QTest::addColumn<QString>("said");        // the log line naming it; empty: none
+    QTest::newRow("the route's adapter, another first") << true << QStringList() << "10.77.0.1" << "";
+    QTest::newRow("no route: the first adapter") << false << QStringList() << "10.99.0.1"
+                                                 << "xeth0 \\(10\\.99\\.0\\.1/255\\.255\\.255\\.0\\), the first of 2";
+    QTest::newRow("no route, the first down: the next") << false << QStringList{"xeth0"} << "10.77.0.1"
+                                                        << "eth0 \\(10\\.77\\.0\\.1/255\\.255\\.255\\.0\\), the first of 1";
+    QTest::newRow("no route, every adapter down") << false << QStringList{"xeth0", "eth0"} << "" << "";
+}
+
+void tst_sweep::adapterWithoutRoute()
+{
+    QFETCH(bool, route);
+    QFETCH(QStringList, down);
+    QFETCH(QString, ownIp);
+    QFETCH(QString, said);
+    QVERIFY2(buildLab(), qPrintable(lab->lastError));
+    auto restore = qScopeGuard([&] {
+        for (const QString& nic : down)
+            lab->ip({"link", "set", nic, "up"});
+        lab->ip({"route", "replace", "default", "via", "10.77.0.254", "dev", "eth0"});
+    });
+    if (!route)
+        QVERIFY2(lab->ip({"route", "del", "default"}), qPrintable(lab->lastError));
+    for (const QString& nic : down)
+        QVERIFY2(lab->ip({"link", "set", nic, "down"}), qPrintable(lab->lastError));
+    if (!said.isEmpty())
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("no route to a public address: sweeping through " + said));
+    CNetSweep sweep;
+    QCOMPARE(QString(sweep.arpScan->ownIp), ownIp);
+    if (ownIp.isEmpty()) {
+        QCOMPARE(sweep.DetectActiveHost(), -1);
+        return;
+    }
+    if (ownIp != "10.77.0.1" || route)
+        return;
+    // the adapter found without a route sweeps the amplifiers' network
+    QSignalSpy done(&sweep, &CNetSweep::sig_detectActiveHost_Done);
+    QCOMPARE(sweep.DetectActiveHost(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 15000);
+    auto* list = done.at(0).at(0).value<host_list_t*>();
+    expectHosts(*list);
+    CNetSweep::freeHostList(list);
 }
 
 void tst_sweep::adapterWithoutIpv4()

@@ -3,7 +3,9 @@
 // answering on their port 5000. Covers the mode switch, the sweep and the
 // identity search, Select and the connect that follows, the rename, the
 // rename and the identity search while the main window's polls share the
-// dialog's socket, and the sweep that cannot start.
+// dialog's socket, the sweep that cannot start and the one without a
+// default route, Select while connected, and the switch to USB while a poll
+// waits for its late answer.
 #include "AmpEmulator.h"
 #include "AmpState.h"
 #include "CNetSweep.h"
@@ -28,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtEndian>
 #include <linux/capability.h>
@@ -40,6 +43,8 @@ const QByteArray kAmpName("Stage Left 20 chars!");   // fills all 20 bytes
 const QString kAmpIp = QStringLiteral("10.77.0.20");
 const QString kQuietIp = QStringLiteral("10.77.0.30");
 const QString kOtherIp = QStringLiteral("10.77.0.40");
+constexpr uint8_t kAmpBId = 18;
+const QString kAmpBIp = QStringLiteral("10.77.0.50");
 constexpr uint16_t kAmpPort = 5000;
 constexpr uint16_t kDialogPort = 6000;
 
@@ -143,6 +148,10 @@ private slots:
     void identityPacing();
     void sweepCannotStart_data();
     void sweepCannotStart();
+    void sweepWithoutDefaultRoute();
+    void selectWhileConnected_data();
+    void selectWhileConnected();
+    void usbWhileAPollIsHeld();
 
 private:
     void showDialog(FormConnectmode* d);
@@ -164,6 +173,10 @@ private:
     AmpState otherState;
     std::unique_ptr<NamedAmp> other;
     AmpEmulator otherEmu;
+    // a second amplifier of this edition, at 10.77.0.50 only while a test needs it
+    AmpState ampBState;
+    std::unique_ptr<NamedAmp> ampB;
+    AmpEmulator ampBEmu;
     bool silentHostsAdded = false;
 };
 
@@ -179,7 +192,8 @@ void TestConnectmode::initTestCase()
     lab = std::make_unique<ConnectLab>();
     QVERIFY2(lab->build() && lab->addHost("amp", "02:00:00:00:00:20", {kAmpIp + "/24"})
                  && lab->addHost("quiet", "02:00:00:00:00:30", {kQuietIp + "/24"})
-                 && lab->addHost("other", "02:00:00:00:00:40", {kOtherIp + "/24"}),
+                 && lab->addHost("other", "02:00:00:00:00:40", {kOtherIp + "/24"})
+                 && lab->addHost("ampb", "02:00:00:00:00:50", {}),
              qPrintable(lab->error()));
     ampState.fillPattern(3);
     amp = std::make_unique<NamedAmp>(ampState, kAmpId, kAmpName);
@@ -190,6 +204,10 @@ void TestConnectmode::initTestCase()
     otherEmu.setBehaviour(other.get());
     QVERIFY(lab->listen("amp", ampEmu, kAmpPort));
     QVERIFY(lab->listen("other", otherEmu, kAmpPort));
+    ampBState.fillPattern(5);
+    ampB = std::make_unique<NamedAmp>(ampBState, kAmpBId, "AMP-B");
+    ampBEmu.setBehaviour(ampB.get());
+    QVERIFY(lab->listen("ampb", ampBEmu, kAmpPort));
 
     harness = std::make_unique<ShellHarness>();
     w = harness->shownWindow();
@@ -213,7 +231,7 @@ void TestConnectmode::cleanupTestCase()
 
 void TestConnectmode::init()
 {
-    for (AmpEmulator* e : {&ampEmu, &otherEmu}) {
+    for (AmpEmulator* e : {&ampEmu, &otherEmu, &ampBEmu}) {
         e->clearFaults();
         e->setFaultSettings(FaultSettings());
         e->clearReceived();
@@ -653,7 +671,7 @@ void TestConnectmode::sweepCannotStart_data()
 {
     QTest::addColumn<QString>("why");
     QTest::addColumn<QString>("says");
-    QTest::newRow("no adapter") << "route" << "No network adapter";
+    QTest::newRow("no adapter") << "address" << "No network adapter";
     QTest::newRow("no capture capability") << "capability" << "cap_net_raw";
 }
 
@@ -662,15 +680,20 @@ void TestConnectmode::sweepCannotStart()
     QFETCH(QString, why);
     QFETCH(QString, says);
     dlg->hide();
-    if (why == "route")
-        QVERIFY2(lab->ip({"route", "del", "default"}), qPrintable(lab->error()));
+    // without its address the PC's one adapter is no adapter to sweep
+    // through, and the default route goes with it
+    if (why == "address")
+        QVERIFY2(lab->ip({"addr", "del", QString(ConnectLab::pcAddress) + "/24", "dev", "eth0"}),
+                 qPrintable(lab->error()));
     else
         QVERIFY(setCaptureCapability(false));
     auto undo = qScopeGuard([&] {
-        if (why == "route")
+        if (why == "address") {
+            lab->ip({"addr", "add", QString(ConnectLab::pcAddress) + "/24", "dev", "eth0"});
             lab->ip({"route", "add", "default", "via", "10.77.0.254", "dev", "eth0"});
-        else
+        } else {
             setCaptureCapability(true);
+        }
     });
     FormConnectmode d;
     showDialog(&d);
@@ -682,6 +705,135 @@ void TestConnectmode::sweepCannotStart()
     QVERIFY2(closer.text.contains(says), qPrintable(closer.text));
     QVERIFY(!d.searching());
     QVERIFY(d.btn_Sweep->isEnabled());   // the user can try again
+}
+
+// An amplifier network without a gateway: no route to a public address,
+// yet the PC's adapter on it is found, said, and swept.
+void TestConnectmode::sweepWithoutDefaultRoute()
+{
+    dlg->hide();
+    QVERIFY2(lab->ip({"route", "del", "default"}), qPrintable(lab->error()));
+    auto undo = qScopeGuard([&] { lab->ip({"route", "add", "default", "via", "10.77.0.254", "dev", "eth0"}); });
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("no route to a public address: sweeping through eth0 "
+                                                       "\\(10\\.77\\.0\\.1/255\\.255\\.255\\.0\\)"));
+    FormConnectmode d;
+    showDialog(&d);
+    clickMode(&d, true);
+    MessageBoxCloser closer;
+    QTest::mouseClick(d.btn_Sweep, Qt::LeftButton);
+    QVERIFY(d.searching());
+    QTRY_VERIFY_WITH_TIMEOUT(!d.searching(), 30000);
+    QCOMPARE(closer.shown, 0);
+    QCOMPARE(d.tabIP->rowCount(), 1);
+    QCOMPARE(d.tabIP->item(0, 2)->text(), kAmpIp);
+    QCOMPARE(d.tabIP->item(0, 3)->text(), QStringLiteral("17"));
+}
+
+// Connected to B, Select of another amplifier (A) ends the connection
+// first: B is told, the window says so, and nothing reaches A until the
+// user connects; also while a poll to B waits 1.5 s for its late answer.
+// Select of B itself changes nothing.
+void TestConnectmode::selectWhileConnected_data()
+{
+    QTest::addColumn<bool>("same");
+    QTest::addColumn<int>("heldMs");   // B answers the poll on the wire this late
+    QTest::newRow("another amplifier") << false << 0;
+    QTest::newRow("another amplifier, a poll answered 1.5 s late") << false << 1500;
+    QTest::newRow("the same amplifier") << true << 0;
+}
+
+void TestConnectmode::selectWhileConnected()
+{
+    QFETCH(bool, same);
+    QFETCH(int, heldMs);
+    const QStringList bAddress{kAmpBIp + "/24"};
+    QVERIFY2(lab->addAddresses("ampb", bAddress), qPrintable(lab->error()));
+    auto drop = qScopeGuard([&] { lab->removeAddresses("ampb", bAddress); });
+    runSearch({kAmpIp, kAmpBIp});
+    QCOMPARE(dlg->tabIP->rowCount(), 2);
+    QCOMPARE(cell(1, 2), kAmpBIp);
+    pickRow(1);
+    QTest::mouseClick(dlg->btn_connect, Qt::LeftButton);
+    auto* connectButton = w->findChild<QPushButton*>(QStringLiteral("pushButton"));
+    QTest::mouseClick(connectButton, Qt::LeftButton);
+    QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+    auto undo = qScopeGuard([&] { disconnectNetwork(); });
+    QTRY_COMPARE(harness->status(), QStringLiteral("Connected"));
+    ampEmu.clearReceived();
+    ampBEmu.clearReceived();
+    if (heldMs > 0) {
+        FaultSettings late;
+        late.delayMs = heldMs;
+        ampBEmu.setFaultSettings(late);
+        ampBEmu.setFault(Fault::Delay);
+        ampBEmu.setFaultCount(1);
+    }
+    QTRY_VERIFY(ampBEmu.receivedCount() >= 1);   // a poll on the wire
+    const qint64 clicked = AmpEmulator::nowMs();
+    pickRow(same ? 1 : 0);
+    QTest::mouseClick(dlg->btn_connect, Qt::LeftButton);
+
+    if (same) {
+        ShellHarness::restFor(1000);
+        QCOMPARE(countOf(ampBEmu, 0x03), 0);
+        QCOMPARE(ampEmu.receivedCount(), 0);
+        QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+        QCOMPARE(harness->status(), QStringLiteral("Connected"));
+        const int polls = countOf(ampBEmu, 0xA0);
+        QTRY_VERIFY(countOf(ampBEmu, 0xA0) > polls);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(countOf(ampBEmu, 0x03), 1, 5000);
+    QTRY_COMPARE(harness->status(), QStringLiteral("Disconnected"));
+    QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+    qInfo("disconnect reached B %lld ms after Select of A", arrivals(ampBEmu, 0x03).first() - clicked);
+    const QList<AmpEmulator::ReceivedFrame> atB = ampBEmu.received();
+    QCOMPARE(atB.last().request.cmd, uint8_t(0x03));
+    QCOMPARE(atB.last().request.addr, kAmpBId);
+    ShellHarness::restFor(1500);
+    QCOMPARE(ampEmu.receivedCount(), 0);
+    QCOMPARE(dlg->transport()->getAddress(), QHostAddress(kAmpIp));
+    QCOMPARE(dlg->transport()->getDeviceAddress(), kAmpId);
+
+    // the user's connect reads A's setup, and everything goes to A
+    const int bFrames = ampBEmu.receivedCount();
+    QTest::mouseClick(connectButton, Qt::LeftButton);
+    QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+    QVERIFY(harness->waitIdle());
+    QCOMPARE(ampEmu.received().first().request.cmd, uint8_t(0x02));
+    for (const auto& f : ampEmu.received())
+        QCOMPARE(f.request.addr, kAmpId);
+    QCOMPARE(ampBEmu.receivedCount(), bFrames);
+}
+
+// Switching to USB while a poll waits 1.5 s for its late answer: the
+// disconnect reaches the network amplifier, after the poll, and nothing
+// goes out over USB.
+void TestConnectmode::usbWhileAPollIsHeld()
+{
+    connectOverNetwork();
+    if (QTest::currentTestFailed())
+        return;
+    auto undo = qScopeGuard([&] { disconnectNetwork(); });
+    harness->clearFrames();
+    HidStub::clearWritten();
+    FaultSettings late;
+    late.delayMs = 1500;
+    ampEmu.setFaultSettings(late);
+    ampEmu.clearReceived();
+    ampEmu.setFault(Fault::Delay);
+    ampEmu.setFaultCount(1);
+    QTRY_VERIFY(ampEmu.receivedCount() >= 1);   // a poll on the wire
+    const qint64 clicked = AmpEmulator::nowMs();
+    clickMode(dlg, false);
+    QTRY_COMPARE_WITH_TIMEOUT(countOf(ampEmu, 0x03), 1, 6000);
+    QTRY_COMPARE(harness->status(), QStringLiteral("Disconnected"));
+    qInfo("disconnect reached the network amplifier %lld ms after USB was clicked",
+          arrivals(ampEmu, 0x03).first() - clicked);
+    QVERIFY(harness->waitIdle());
+    ShellHarness::restFor(500);
+    QCOMPARE(harness->count(0x03), 0);
+    QCOMPARE(HidStub::written().size(), 0);
 }
 
 // A test that cannot build its network reports itself skipped to ctest.
