@@ -45,7 +45,7 @@ public:
     // The transports at once, for direct use (the attempt in progress is
     // cut short); kept until the lease is released. Leases nest.
     ExchangeLease lockExchange();
-    // For a lease that lets the attempt in progress run to its end.
+    // For a lease taken only while no attempt runs or waits to begin.
     ExchangeGate& exchange() { return exchangeLock; }
     // Records waiting (not counting the one in process).
     int queued();

@@ -7,6 +7,7 @@
 // rename and its answer. Plain code, no widgets: it is tested alone.
 class DirectFrame {
 public:
+    static constexpr uint8_t renameCommand = 0x11;
     // A request frame of this edition: F1 F2 F3, type, address, command,
     // length, payload, checksum, F4 F5 F6.
     static QByteArray request(uint8_t address, uint8_t command, const QByteArray& payload = QByteArray());

@@ -2,7 +2,6 @@
 
 #include "CNetSweep.h"
 #include "CTOPRZM7.h"
-#include "DirectSocket.h"
 #include "IPROTOCOL.h"
 #include "SearchReply.h"
 #include "net_if.h"
@@ -13,7 +12,7 @@
 Q_LOGGING_CATEGORY(lcSearch, "dovan.search", QtWarningMsg)
 
 IdentitySearch::IdentitySearch(net_if* n, QObject* parent)
-    : QObject(parent), net(n)
+    : QObject(parent), net(n), turn(n)
 {
     // a coarse timer may fire early; the waits are the minimum a host gets
     wait.setTimerType(Qt::PreciseTimer);
@@ -40,7 +39,6 @@ bool IdentitySearch::start(host_list_t* list)
 
 void IdentitySearch::askHost()
 {
-    socketTurn.release();
     if (current == hosts->cend()) {
         CNetSweep::freeHostList(hosts);
         hosts = nullptr;
@@ -51,7 +49,11 @@ void IdentitySearch::askHost()
     asked = QHostAddress(qFromBigEndian((*current)->ip));
     gathered.clear();
     resendsLeft = resends;
-    socketTurn = DirectSocket::hold(net);
+    turn.ask([this] { hostTurn(); });
+}
+
+void IdentitySearch::hostTurn()
+{
     sendRequest();
     wait.start(answerWaitMs);
 }
@@ -78,8 +80,10 @@ void IdentitySearch::waitOver()
     wait.start(resendWaitMs);
 }
 
+// The turn goes back from the timer's slot, before the next host asks.
 void IdentitySearch::nextHost()
 {
+    turn.release();
     ++current;
     askHost();
 }

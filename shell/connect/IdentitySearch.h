@@ -1,5 +1,5 @@
 #pragma once
-#include "ExchangeLease.h"
+#include "SocketTurn.h"
 #include "net_info_t.h"
 
 #include <QByteArray>
@@ -17,7 +17,7 @@ class net_if;
 // reopened) while nothing has come. Only datagrams from the address of the
 // host being asked count, from whichever port; their bytes are gathered (an
 // answer may come in two datagrams) until an answer of this edition is found.
-// While a host is asked the socket is the search's alone (DirectSocket), so
+// While a host is asked the socket is the search's alone (SocketTurn), so
 // the protocol thread's polls never take its answers.
 class IdentitySearch : public QObject {
     Q_OBJECT
@@ -44,6 +44,7 @@ signals:
 
 private:
     void askHost();
+    void hostTurn();
     void waitOver();
     void nextHost();
     void sendRequest();
@@ -57,5 +58,5 @@ private:
     int resendsLeft = 0;
     QByteArray gathered;   // at most gatherSize bytes from the host asked
     QTimer wait;
-    ExchangeLease socketTurn;   // held while one host is asked
+    SocketTurn turn;            // held while one host is asked
 };

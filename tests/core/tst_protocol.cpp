@@ -40,8 +40,8 @@ private slots:
     void neverStrandedWhileFinishing();
     void controlFromAnotherThread();
     void withdrawDropsQueuedAndCutsInProcess();
-    void borrowingCutsOrWaitsOutTheAttempt_data();
-    void borrowingCutsOrWaitsOutTheAttempt();
+    void borrowingCutsTheAttemptShort();
+    void freeLeaseOnlyBetweenAttempts();
     void noAttemptWhileLent();
 
 private:
@@ -384,39 +384,51 @@ void tst_protocol::withdrawDropsQueuedAndCutsInProcess()
     QCOMPARE(sent, (QList<uint8_t>{0xA0, 0x03}));        // the level read once
 }
 
-// Another thread borrows the transports while a 5 s read waits: cutting
-// the attempt short, the lease is ready at once; waiting its turn, it is
-// ready once the read has run out, and the window could go on meanwhile.
-void tst_protocol::borrowingCutsOrWaitsOutTheAttempt_data()
+// Another thread borrows the transports while a 5 s read waits: the
+// attempt is cut short and the lease is ready at once.
+void tst_protocol::borrowingCutsTheAttemptShort()
 {
-    QTest::addColumn<bool>("cut");
-    QTest::newRow("cut short") << true;
-    QTest::newRow("waiting its turn") << false;
-}
-
-void tst_protocol::borrowingCutsOrWaitsOutTheAttempt()
-{
-    QFETCH(bool, cut);
-    usb->setReadTimeout(cut ? 5000 : 400);
+    usb->setReadTimeout(5000);
     HidStub::setSilent(true);
     proto->send(makePacket(0x72, {}, 1, 1));
     QTRY_COMPARE(HidStub::readersWaiting(), 1);
     QElapsedTimer t;
     t.start();
-    ExchangeLease lease(proto->exchange(), cut ? ExchangeLease::CutShort : ExchangeLease::WaitTurn);
-    const qint64 returned = t.elapsed();
-    QVERIFY2(returned < 100, QByteArray::number(returned));
-    if (!cut) {
-        QVERIFY(!lease.ready());
-        QTRY_VERIFY_WITH_TIMEOUT(lease.ready(), 2000);
-        QVERIFY2(t.elapsed() >= 300, QByteArray::number(t.elapsed()));
-    }
+    ExchangeLease lease(proto->exchange(), ExchangeLease::CutShort);
+    QVERIFY2(t.elapsed() < 100, QByteArray::number(t.elapsed()));
     QVERIFY(lease.ready());
     QCOMPARE(HidStub::readersWaiting(), 0);
     lease.release();
     QTRY_COMPARE(listener->count(), 1);
     QCOMPARE(int(listener->at(0).error), 1);
     QCOMPARE(emu->receivedCount(), 1);
+}
+
+// A lease that waits for nothing: granted only while no attempt runs and
+// none waits to begin, so a borrower that gives the transports back and
+// asks again at once never goes ahead of the queue.
+void tst_protocol::freeLeaseOnlyBetweenAttempts()
+{
+    usb->setReadTimeout(400);
+    ExchangeLease first(proto->exchange(), ExchangeLease::IfFree);
+    QVERIFY(first.holds() && first.ready());
+    proto->send(makePacket(0x20, {}, 1, 0));
+    QTest::qWait(100);
+    QCOMPARE(emu->receivedCount(), 0);   // the attempt waits for the lease
+    QVERIFY(!ExchangeLease(proto->exchange(), ExchangeLease::IfFree).holds());
+    first.release();
+    QVERIFY(!ExchangeLease(proto->exchange(), ExchangeLease::IfFree).holds());   // asked again at once
+    QTRY_COMPARE(listener->count(), 1);
+    QVERIFY(packetAnswered(listener->at(0)));
+
+    HidStub::setSilent(true);
+    proto->send(makePacket(0x72, {}, 2, 1));
+    QTRY_COMPARE(HidStub::readersWaiting(), 1);
+    QVERIFY(!ExchangeLease(proto->exchange(), ExchangeLease::IfFree).holds());   // an attempt runs
+    QTRY_COMPARE(listener->count(), 2);
+    QCOMPARE(emu->receivedCount(), 3);
+    HidStub::setSilent(false);
+    QTRY_VERIFY(ExchangeLease(proto->exchange(), ExchangeLease::IfFree).holds());   // idle again
 }
 
 // While the transports are lent, queued records wait; once given back they

@@ -3,7 +3,8 @@
 // answering on their port 5000. Covers the mode switch, the sweep and the
 // identity search, Select and the connect that follows, the rename, the
 // rename and the identity search while the main window's polls share the
-// dialog's socket, and the sweep that cannot start.
+// dialog's socket, the main window's connect clicked while the search or
+// the rename waits for the socket, and the sweep that cannot start.
 #include "AmpEmulator.h"
 #include "AmpState.h"
 #include "CNetSweep.h"
@@ -28,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTest>
 #include <QtEndian>
 #include <linux/capability.h>
@@ -141,6 +143,8 @@ private slots:
     void identityWhileConnected();
     void identityPacing_data();
     void identityPacing();
+    void connectInsideADirectTurn_data();
+    void connectInsideADirectTurn();
     void sweepCannotStart_data();
     void sweepCannotStart();
 
@@ -151,6 +155,7 @@ private:
     void pickRow(int row);
     void connectOverNetwork();
     void disconnectNetwork();
+    QStringList silentHosts(int n);
     QString cell(int row, int column) const { return dlg->tabIP->item(row, column)->text(); }
 
     std::unique_ptr<ConnectLab> lab;
@@ -422,6 +427,7 @@ void TestConnectmode::rename()
         QVERIFY(lab->sendToPc("quiet", kAmpPort, kDialogPort, EmuCodec::reply(Edition::deviceType, kAmpId, 0x11, "\1")));
     MessageBoxCloser closer;
     QTest::mouseClick(dlg->btn_Set, Qt::LeftButton);
+    QTRY_VERIFY(dlg->btn_Set->isEnabled());   // disabled while the rename runs
     QTRY_COMPARE(closer.shown, changed ? 0 : 1);
 
     QCOMPARE(ampEmu.receivedCount(), 1);
@@ -538,6 +544,7 @@ void TestConnectmode::renameWhileConnected()
         dlg->lineEdit_DeviceName_2->setText(QString::fromLatin1(name));
         const int boxes = closer.shown;
         QTest::mouseClick(dlg->btn_Set, Qt::LeftButton);
+        QTRY_VERIFY(dlg->btn_Set->isEnabled());   // the rename has ended, and told its end
         toldSuccess << (closer.shown == boxes);
         if (closer.shown != boxes)
             QCOMPARE(closer.text, QStringLiteral("Change Failed"));
@@ -611,6 +618,24 @@ void TestConnectmode::identityWhileConnected()
     QCOMPARE(g_top->device->isOnline(), uint8_t(1));
 }
 
+// Addresses of the quiet host: there, but nothing listens on their port 5000.
+QStringList TestConnectmode::silentHosts(int n)
+{
+    constexpr int most = 49;
+    if (!silentHostsAdded) {
+        QStringList addresses;
+        for (int i = 1; i <= most; ++i)
+            addresses << QStringLiteral("10.77.0.%1/24").arg(99 + i);
+        silentHostsAdded = lab->addAddresses("quiet", addresses);
+        if (!silentHostsAdded)
+            qWarning("silent hosts: %s", qPrintable(lab->error()));
+    }
+    QStringList list;
+    for (int i = 1; i <= qMin(n, most); ++i)
+        list << QStringLiteral("10.77.0.%1").arg(99 + i);
+    return list;
+}
+
 void TestConnectmode::identityPacing_data()
 {
     QTest::addColumn<int>("hosts");
@@ -622,17 +647,7 @@ void TestConnectmode::identityPacing_data()
 void TestConnectmode::identityPacing()
 {
     QFETCH(int, hosts);
-    // the silent hosts are there but nothing listens on their port 5000
-    if (!silentHostsAdded) {
-        QStringList addresses;
-        for (int i = 1; i < 50; ++i)
-            addresses << QStringLiteral("10.77.0.%1/24").arg(99 + i);
-        QVERIFY2(lab->addAddresses("quiet", addresses), qPrintable(lab->error()));
-        silentHostsAdded = true;
-    }
-    QStringList list{kAmpIp};
-    for (int i = 1; i < hosts; ++i)
-        list << QStringLiteral("10.77.0.%1").arg(99 + i);
+    const QStringList list = QStringList{kAmpIp} + silentHosts(hosts - 1);
     auto* search = dlg->findChild<IdentitySearch*>();
     QVERIFY(search);
     QElapsedTimer t;
@@ -647,6 +662,75 @@ void TestConnectmode::identityPacing()
     QCOMPARE(dlg->tabIP->rowCount(), 1);
     QVERIFY2(took >= paced, qPrintable(QString::number(took)));
     QVERIFY2(took < paced + paced / 5 + 500, qPrintable(QString::number(took)));
+}
+
+// Connected over the network to an amplifier that leaves the disconnect
+// unanswered. The identity search over it and 12 silent hosts (the dialog
+// closed meanwhile), or a rename, waits for the socket while the user
+// clicks to disconnect and, 0.5 s after the disconnect went out, to
+// connect again: the connect ends within its attempts' time-outs, the
+// window keeps running throughout, and the search or the rename ends too.
+void TestConnectmode::connectInsideADirectTurn_data()
+{
+    QTest::addColumn<QString>("turn");
+    QTest::newRow("identity search, dialog closed") << "search";
+    QTest::newRow("rename") << "rename";
+}
+
+void TestConnectmode::connectInsideADirectTurn()
+{
+    QFETCH(QString, turn);
+    const QStringList quiet = silentHosts(12);
+    QCOMPARE(quiet.size(), 12);
+    connectOverNetwork();
+    if (QTest::currentTestFailed())
+        return;
+    amp->ignoreCommand(0x03, true);
+    auto undo = qScopeGuard([&] {
+        amp->ignoreCommand(0x03, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg->searching() && dlg->btn_Set->isEnabled(), 30000);
+        disconnectNetwork();
+    });
+    if (turn == "search") {
+        dlg->slo_GetAcitveHost(hostsAt(QStringList{kAmpIp} + quiet));
+        dlg->hide();
+    }
+    ampEmu.clearReceived();
+    Heartbeat beat;
+    harness->clickConnect();   // disconnects; the amplifier leaves it unanswered
+    QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+    std::function<void()> renameFirst;
+    if (turn == "rename") {
+        renameFirst = [this] {
+            dlg->lineEdit_DeviceName_2->setText(QStringLiteral("Renamed"));
+            QTest::mouseClick(dlg->btn_Set, Qt::LeftButton);
+        };
+    }
+    ConnectClickAfter second(*harness, ampEmu, 0x03, 500, renameFirst);
+    QTRY_VERIFY_WITH_TIMEOUT(second.ended(), 70000);
+    const qint64 took = second.took;
+    const QString ended = second.status;
+    const qint64 stalled = beat.longest();
+    qInfo("%s: the connect ended \"%s\" %lld ms after the second click, the event loop stalled %lld ms at most",
+          qPrintable(turn), qPrintable(ended), took, stalled);
+    QVERIFY2(ended == QLatin1String("Connected") || ended == QLatin1String("Disconnected"), qPrintable(ended));
+    QCOMPARE(g_top->device->isOnline(), uint8_t(ended == QLatin1String("Connected") ? 1 : 0));
+    QVERIFY(countOf(ampEmu, 0x02) >= 1);
+    // four short attempts and a long one, the full read, the closing steps
+    QVERIFY2(took < 30000, qPrintable(QString::number(took)));
+    QVERIFY2(stalled <= 300, qPrintable(QString::number(stalled)));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QProgressDialog*>(top) || !top->isVisible());
+    // the search and the rename end as well, and the dialog is usable again
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg->searching() && dlg->btn_Set->isEnabled(), 30000);
+    QVERIFY(dlg->btn_Sweep->isEnabled());
+    if (turn == "rename") {
+        QCOMPARE(cell(0, 1), QStringLiteral("Renamed"));
+        QCOMPARE(amp->name(), QByteArray("Renamed").leftJustified(20, '\0'));
+    } else {
+        QCOMPARE(dlg->tabIP->rowCount(), 1);
+        QCOMPARE(cell(0, 2), kAmpIp);
+    }
 }
 
 void TestConnectmode::sweepCannotStart_data()
