@@ -38,6 +38,8 @@ public:
     bool openUsb() override;
     void closeUsb() override;
     void withdraw(const RecordFilter& which, const RecordSink& dropped) override;
+    int attemptMs(const packet_t& pkt) override;
+    void withdrawQueued(const RecordFilter& which, const RecordSink& dropped) override;
 
     // The current network transport (the own one until setNet).
     net_if* getNet();
@@ -62,6 +64,8 @@ protected:
 
 private:
     packet_t* takeNext();
+    // Drops the queued records `which` picks; queueLock held.
+    void dropQueued(const RecordFilter& which, const RecordSink& dropped);
     void finished(packet_t* pkt);
     void notify(packet_t* pkt);
     bool attemptOnce(packet_t* pkt);

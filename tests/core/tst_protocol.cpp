@@ -40,6 +40,7 @@ private slots:
     void neverStrandedWhileFinishing();
     void controlFromAnotherThread();
     void withdrawDropsQueuedAndCutsInProcess();
+    void withdrawQueuedLeavesTheOneInProcess();
     void borrowingCutsTheAttemptShort();
     void freeLeaseOnlyBetweenAttempts();
     void noAttemptWhileLent();
@@ -382,6 +383,40 @@ void tst_protocol::withdrawDropsQueuedAndCutsInProcess()
     for (const AmpEmulator::ReceivedFrame& f : emu->received())
         sent << f.request.cmd;
     QCOMPARE(sent, (QList<uint8_t>{0xA0, 0x03}));        // the level read once
+}
+
+// Taking back only what is still queued: the record on the wire makes
+// every attempt it has, each within the time attemptMs gives it.
+void tst_protocol::withdrawQueuedLeavesTheOneInProcess()
+{
+    usb->setReadTimeout(300);
+    HidStub::setSilent(true);
+    packet_t* onWire = makePacket(0xA0, {}, 2, 1);
+    const int bound = proto->attemptMs(*onWire);
+    QCOMPARE(bound, 1 + 300 + usb_com::secondReportWaitMs + CProtocol::state13Ms + CProtocol::recoveryMs);
+    QElapsedTimer t;
+    t.start();
+    proto->send(onWire);
+    QTRY_COMPARE(HidStub::readersWaiting(), 1);
+    proto->send(makePacket(0xA1, {}, 1, 1));
+    proto->send(makePacket(0x03, {}, 1, 20));
+    QList<uint8_t> dropped;
+    proto->withdrawQueued([](const packet_t& p) { return p.cmd != 0x03; },
+                          [&dropped](const packet_t& p) { dropped << p.cmd; });
+    QCOMPARE(dropped, QList<uint8_t>{0xA1});
+    QCOMPARE(proto->queued(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(listener->count(), 1, 5000);
+    const qint64 took = t.elapsed();
+    HidStub::setSilent(false);
+    QCOMPARE(listener->at(0).cmd, uint8_t(0xA0));
+    QCOMPARE(int(listener->at(0).error), 1);
+    QVERIFY2(took <= 2 * bound, QByteArray::number(took));
+    QTRY_COMPARE(listener->count(), 2);
+    QCOMPARE(listener->at(1).cmd, uint8_t(0x03));
+    QList<uint8_t> sent;
+    for (const AmpEmulator::ReceivedFrame& f : emu->received())
+        sent << f.request.cmd;
+    QCOMPARE(sent, (QList<uint8_t>{0xA0, 0xA0, 0x03}));   // both attempts of the one on the wire
 }
 
 // Another thread borrows the transports while a 5 s read waits: the
