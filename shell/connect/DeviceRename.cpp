@@ -26,8 +26,11 @@ bool DeviceRename::start(const QByteArray& name, const QHostAddress& address, ui
     return true;
 }
 
+// Whatever waits in the socket came before the rename went out, so it
+// cannot be the rename's answer: a late reply to a poll, say.
 void DeviceRename::send()
 {
+    net->drain();
     if (net->sendTo(frame, to, amplifierPort) != frame.size()) {
         end(false);
         return;

@@ -11,9 +11,10 @@ class net_if;
 
 // Renames one amplifier over the dialog's own socket, a step at a time
 // from timers so the windows keep running: the socket's turn (SocketTurn),
-// the rename frame to port 5000, 200 ms for the answer, the answer read,
-// and the turn given back before the outcome is told. Only an answer
-// (DirectFrame) from the amplifier's address, from whichever port, counts.
+// the datagrams already waiting read and dropped, the rename frame to port
+// 5000, 200 ms for the answer, the answer read, and the turn given back
+// before the outcome is told. Only the rename's own answer (DirectFrame)
+// from the amplifier's address, from whichever port, counts.
 class DeviceRename : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(DeviceRename)

@@ -339,9 +339,9 @@ void TestConnectmode::identityAnswers_data()
                                        << "Junk";
     QTest::newRow("padding after the tail") << one << int(Fault::BytesAfterTail) << QByteArray("Padded") << none
                                             << 0 << "Padded";
-    // only the marks and the type are checked
+    // only the marks, the type and the command are checked
     QTest::newRow("wrong checksum") << one << int(Fault::WrongChecksum) << QByteArray("Sum") << none << 0 << "Sum";
-    QTest::newRow("wrong command") << one << int(Fault::WrongCommand) << QByteArray("Cmd") << none << 0 << "Cmd";
+    QTest::newRow("wrong command") << one << int(Fault::WrongCommand) << QByteArray("Cmd") << none << 0 << QString();
     QTest::newRow("asked twice, one row") << QStringList{kAmpIp, kAmpIp} << 0 << QByteArray("Once") << none << 0
                                           << "Once";
     QTest::newRow("other edition") << one << int(Fault::WrongType) << QByteArray("X") << none << 0 << QString();
@@ -379,39 +379,58 @@ void TestConnectmode::rename_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("faults");
-    QTest::addColumn<bool>("fromOtherHost");   // the silent host sends an answer first
-    QTest::addColumn<QByteArray>("sent");      // the 20 name bytes on the wire
+    // a datagram already waiting, from this host (empty: none), sent from its
+    // port 5001: the amplifier's own port is the emulator's, and any port of
+    // the amplifier's address counts
+    QTest::addColumn<QString>("waitingFrom");
+    QTest::addColumn<QByteArray>("waiting");
+    QTest::addColumn<QByteArray>("sent");       // the 20 name bytes on the wire
     QTest::addColumn<bool>("changed");
 
     const QByteArray hall = QByteArray("Front Hall").leftJustified(20, '\0');
     const int silent = int(Fault::Silence);
-    QTest::newRow("answered") << "Front Hall" << 0 << false << hall << true;
-    QTest::newRow("25 characters") << "ABCDEFGHIJKLMNOPQRSTUVWXY" << 0 << false << QByteArray("ABCDEFGHIJKLMNOPQRST")
-                                   << true;
+    const QString none;
+    const QByteArray nothing;
+    const QByteArray renamed = EmuCodec::reply(Edition::deviceType, kAmpId, 0x11, "\1");
+    // a level read's reply that came after its attempt had ended
+    const QByteArray levels = EmuCodec::reply(Edition::deviceType, kAmpId, 0xA0, QByteArray(8, '\x20'));
+    QTest::newRow("answered") << "Front Hall" << 0 << none << nothing << hall << true;
+    QTest::newRow("25 characters") << "ABCDEFGHIJKLMNOPQRSTUVWXY" << 0 << none << nothing
+                                   << QByteArray("ABCDEFGHIJKLMNOPQRST") << true;
     // six characters of three bytes fit in 20; the seventh would be split
-    QTest::newRow("cut at a character") << QString::fromUtf8("前台左侧功放一号主机") << 0 << false
+    QTest::newRow("cut at a character") << QString::fromUtf8("前台左侧功放一号主机") << 0 << none << nothing
                                         << QString::fromUtf8("前台左侧功放").toUtf8().leftJustified(20, '\0') << true;
-    // between the marks nothing is looked at
-    QTest::newRow("wrong checksum") << "Front Hall" << int(Fault::WrongChecksum) << false << hall << true;
-    QTest::newRow("other edition") << "Front Hall" << int(Fault::WrongType) << false << hall << true;
-    QTest::newRow("wrong command") << "Front Hall" << int(Fault::WrongCommand) << false << hall << true;
-    QTest::newRow("another port first") << "Front Hall" << int(Fault::ForeignSender) << false << hall << true;
-    QTest::newRow("another port only") << "Front Hall" << (silent | int(Fault::ForeignSender)) << false << hall
-                                       << true;
-    QTest::newRow("another host first") << "Front Hall" << 0 << true << hall << true;
-    QTest::newRow("no answer") << "Front Hall" << silent << false << hall << false;
-    QTest::newRow("tail cut") << "Front Hall" << int(Fault::CutTail) << false << hall << false;
+    // between the marks only the command is looked at
+    QTest::newRow("wrong checksum") << "Front Hall" << int(Fault::WrongChecksum) << none << nothing << hall << true;
+    QTest::newRow("other edition") << "Front Hall" << int(Fault::WrongType) << none << nothing << hall << true;
+    QTest::newRow("wrong command") << "Front Hall" << int(Fault::WrongCommand) << none << nothing << hall << false;
+    QTest::newRow("another port first") << "Front Hall" << int(Fault::ForeignSender) << none << nothing << hall
+                                        << true;
+    QTest::newRow("another port only") << "Front Hall" << (silent | int(Fault::ForeignSender)) << none << nothing
+                                       << hall << true;
+    QTest::newRow("another host first") << "Front Hall" << 0 << "quiet" << renamed << hall << true;
+    QTest::newRow("no answer") << "Front Hall" << silent << none << nothing << hall << false;
+    QTest::newRow("tail cut") << "Front Hall" << int(Fault::CutTail) << none << nothing << hall << false;
     // the answer must end with its tail
-    QTest::newRow("padding after the tail") << "Front Hall" << int(Fault::BytesAfterTail) << false << hall << false;
-    QTest::newRow("bytes before head") << "Front Hall" << int(Fault::BytesBeforeHead) << false << hall << false;
-    QTest::newRow("another host only") << "Front Hall" << silent << true << hall << false;
+    QTest::newRow("padding after the tail") << "Front Hall" << int(Fault::BytesAfterTail) << none << nothing << hall
+                                            << false;
+    QTest::newRow("bytes before head") << "Front Hall" << int(Fault::BytesBeforeHead) << none << nothing << hall
+                                       << false;
+    QTest::newRow("another host only") << "Front Hall" << silent << "quiet" << renamed << hall << false;
+    // what waits in the socket before the rename goes out is not its answer
+    QTest::newRow("a late level reply waiting, answered") << "Front Hall" << 0 << "amp" << levels << hall << true;
+    QTest::newRow("a late level reply waiting, no answer") << "Front Hall" << silent << "amp" << levels << hall
+                                                           << false;
+    QTest::newRow("an earlier rename's answer waiting, no answer") << "Front Hall" << silent << "amp" << renamed
+                                                                   << hall << false;
 }
 
 void TestConnectmode::rename()
 {
     QFETCH(QString, typed);
     QFETCH(int, faults);
-    QFETCH(bool, fromOtherHost);
+    QFETCH(QString, waitingFrom);
+    QFETCH(QByteArray, waiting);
     QFETCH(QByteArray, sent);
     QFETCH(bool, changed);
     runSearch({kAmpIp});
@@ -423,8 +442,10 @@ void TestConnectmode::rename()
 
     setFaults(ampEmu, faults);
     ampEmu.clearReceived();
-    if (fromOtherHost)
-        QVERIFY(lab->sendToPc("quiet", kAmpPort, kDialogPort, EmuCodec::reply(Edition::deviceType, kAmpId, 0x11, "\1")));
+    if (!waitingFrom.isEmpty()) {
+        QVERIFY(lab->sendToPc(waitingFrom, kAmpPort + 1, kDialogPort, waiting));
+        QTRY_VERIFY(dlg->transport()->waitReadable(0));
+    }
     MessageBoxCloser closer;
     QTest::mouseClick(dlg->btn_Set, Qt::LeftButton);
     QTRY_VERIFY(dlg->btn_Set->isEnabled());   // disabled while the rename runs
