@@ -136,6 +136,8 @@ private slots:
     void sweepListsTheAmplifiers();
     void identityAnswers_data();
     void identityAnswers();
+    void lateIdentityAnswer_data();
+    void lateIdentityAnswer();
     void rename_data();
     void rename();
     void selectThenConnect();
@@ -373,6 +375,54 @@ void TestConnectmode::identityAnswers()
     QCOMPARE(cell(0, 1), shown);
     QCOMPARE(cell(0, 2), kAmpIp);
     QCOMPARE(cell(0, 3), QStringLiteral("17"));
+}
+
+// An amplifier that answers each identity request 400 ms late, after its
+// own turn: its answers land in the next host's turn, and are listed under
+// its own address, once.
+void TestConnectmode::lateIdentityAnswer_data()
+{
+    QTest::addColumn<QString>("next");             // the host asked after the late one
+    QTest::addColumn<bool>("nextIsAmplifier");     // the other host's amplifier of this edition
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("a silent host next") << kQuietIp << false << QStringList{kAmpIp};
+    QTest::newRow("an amplifier of the other edition next") << kOtherIp << false << QStringList{kAmpIp};
+    QTest::newRow("an amplifier next") << kOtherIp << true << QStringList{kOtherIp, kAmpIp};
+}
+
+void TestConnectmode::lateIdentityAnswer()
+{
+    QFETCH(QString, next);
+    QFETCH(bool, nextIsAmplifier);
+    QFETCH(QStringList, listed);
+    FaultSettings slow;
+    slow.delayMs = 400;
+    ampEmu.setFaultSettings(slow);
+    ampEmu.setFault(Fault::Delay);
+    if (nextIsAmplifier)
+        otherEmu.setDeviceType(Edition::deviceType);
+    auto undo = qScopeGuard([&] {
+        otherEmu.setDeviceType(otherEdition());
+        // the answers to the last re-sends come after the search: none may
+        // be left for the next test to find
+        const qint64 last = arrivals(ampEmu, 0x01).value(4, 0);
+        QTRY_VERIFY(AmpEmulator::nowMs() > last + slow.delayMs + 100);
+        dlg->transport()->drain();
+    });
+    dlg->transport()->drain();
+    runSearch({kAmpIp, next});
+    QStringList rows;
+    for (int r = 0; r < dlg->tabIP->rowCount(); ++r)
+        rows << cell(r, 2);
+    qInfo("late answers: rows %s, %d identity requests to the late amplifier", qPrintable(rows.join(' ')),
+          countOf(ampEmu, 0x01));
+    QCOMPARE(rows, listed);
+    const int row = int(listed.indexOf(kAmpIp));
+    QCOMPARE(cell(row, 1), QString::fromLatin1(kAmpName));
+    QCOMPARE(cell(row, 3), QStringLiteral("17"));
+    QCOMPARE(cell(row, 0), QString::number(row + 1));
+    // unanswered in its own turn: asked again four times
+    QCOMPARE(countOf(ampEmu, 0x01), 5);
 }
 
 void TestConnectmode::rename_data()
