@@ -37,7 +37,6 @@ public:
     // these 20 name bytes; its end shows in the row of `row`, or as "Change
     // Failed". False while a rename runs.
     bool writeDeviceName(const QByteArray& name, const QHostAddress& address, uint8_t deviceAddress, int row);
-    bool renamingNow() const { return renaming; }
 
 public slots:
     void onRefresh(int code, int a, int b);
