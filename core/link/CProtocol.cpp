@@ -120,9 +120,8 @@ void CProtocol::closeUsb()
         u->close();
 }
 
-void CProtocol::withdraw(const RecordFilter& which, const RecordSink& dropped)
+void CProtocol::dropQueued(const RecordFilter& which, const RecordSink& dropped)
 {
-    std::lock_guard<std::mutex> hold(queueLock);
     for (auto it = queue.begin(); it != queue.end();) {
         if (!which(*it->pkt)) {
             ++it;
@@ -133,10 +132,35 @@ void CProtocol::withdraw(const RecordFilter& which, const RecordSink& dropped)
         delete it->pkt;
         it = queue.erase(it);
     }
+}
+
+void CProtocol::withdraw(const RecordFilter& which, const RecordSink& dropped)
+{
+    std::lock_guard<std::mutex> hold(queueLock);
+    dropQueued(which, dropped);
     if (current && which(*current)) {
         currentWithdrawn.store(true, std::memory_order_release);
         exchangeLock.cutRunning();
     }
+}
+
+void CProtocol::withdrawQueued(const RecordFilter& which, const RecordSink& dropped)
+{
+    std::lock_guard<std::mutex> hold(queueLock);
+    dropQueued(which, dropped);
+}
+
+// Generous rather than tight: a wait bounded by it must not give up on a
+// request the link is still trying.
+int CProtocol::attemptMs(const packet_t& pkt)
+{
+    if (getMode() == 0) {
+        const net_if* n = getNet();
+        return (n ? n->replyTimeout() + n->joinWait() : net_if::defaultReplyTimeoutMs) + state13Ms;
+    }
+    const usb_com* u = usb.load(std::memory_order_acquire);
+    const int read = u ? u->readTimeout() : usb_com::defaultReadTimeoutMs;
+    return int(pkt.delay) + read + usb_com::secondReportWaitMs + state13Ms + recoveryMs;
 }
 
 int CProtocol::queued()

@@ -39,6 +39,8 @@ public:
     bool openUsb() override;
     void closeUsb() override;
     void withdraw(const RecordFilter& which, const RecordSink& dropped) override;
+    int attemptMs(const packet_t& pkt) override;
+    void withdrawQueued(const RecordFilter& which, const RecordSink& dropped) override;
 
     // One waiting record and the link it was queued for.
     struct Queued {
@@ -52,7 +54,7 @@ public:
     // The transports at once, for direct use (the attempt in progress is
     // cut short); kept until the lease is released. Leases nest.
     ExchangeLease lockExchange();
-    // For a lease that lets the attempt in progress run to its end.
+    // For a lease taken only while no attempt runs or waits to begin.
     ExchangeGate& exchange() { return exchangeLock; }
     // Records waiting (not counting the one in process).
     int queued();
@@ -76,6 +78,8 @@ private:
     PacketLink currentLink();
     PacketLink netLink();
     bool takeNext(Queued* next);
+    // Drops the queued records `which` picks; queueLock held.
+    void dropQueued(const RecordFilter& which, const RecordSink& dropped);
     void finished(packet_t* pkt);
     void notify(packet_t* pkt);
     bool attemptOnce(packet_t* pkt, const PacketLink& link);

@@ -3,7 +3,9 @@
 void ExchangeGate::beginAttempt()
 {
     std::unique_lock<std::mutex> hold(lock);
+    starting = true;
     changed.wait(hold, [this] { return lent == 0; });
+    starting = false;
     running = true;
     attemptCut.arm();
 }
@@ -36,6 +38,15 @@ void ExchangeGate::lend(bool cut)
     ++lent;
     if (cut && running)
         attemptCut.cut();
+}
+
+bool ExchangeGate::tryLend()
+{
+    std::lock_guard<std::mutex> hold(lock);
+    if (running || starting)
+        return false;
+    ++lent;
+    return true;
 }
 
 bool ExchangeGate::idle() const

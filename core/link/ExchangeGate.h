@@ -6,8 +6,8 @@
 // Who uses the link's transports: the protocol thread for one attempt at a
 // time, or another thread that borrowed them between attempts. A borrower
 // never waits out a blocking read: it cuts the attempt in progress short,
-// or lets its own thread go on working until the attempt has ended
-// (ExchangeLease). No attempt begins while the transports are lent.
+// or takes the transports only while they are free (ExchangeLease). No
+// attempt begins while the transports are lent.
 class ExchangeGate {
 public:
     ExchangeGate() = default;
@@ -26,15 +26,21 @@ public:
 
     // Borrowers. Lending nests; each lend is given back once.
     void lend(bool cutRunning);
+    // Lends only while no attempt runs and none waits to begin, and never
+    // waits: a borrower that gives the transports back and asks again at
+    // once cannot keep the protocol thread from its next attempt. True
+    // when lent.
+    bool tryLend();
     bool idle() const;
     void waitIdle();
     void giveBack();
 
 private:
-    // guards lent and running
+    // guards lent, running and starting
     mutable std::mutex lock;
     std::condition_variable changed;
     int lent = 0;
     bool running = false;
+    bool starting = false;   // the protocol thread waits to begin an attempt
     AttemptCut attemptCut;
 };

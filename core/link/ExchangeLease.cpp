@@ -4,11 +4,16 @@
 
 // A cut attempt ends within one slice of its waits, so the wait for it is
 // short.
-ExchangeLease::ExchangeLease(ExchangeGate& g, Kind kind) : gate(&g)
+ExchangeLease::ExchangeLease(ExchangeGate& g, Kind kind)
 {
-    gate->lend(kind == CutShort);
-    if (kind == CutShort)
-        gate->waitIdle();
+    if (kind == IfFree) {
+        if (g.tryLend())
+            gate = &g;
+        return;
+    }
+    gate = &g;
+    gate->lend(true);
+    gate->waitIdle();
 }
 
 ExchangeLease::ExchangeLease(ExchangeLease&& other) noexcept : gate(std::exchange(other.gate, nullptr)) {}

@@ -6,13 +6,18 @@ class ExchangeGate;
 // the lease lives; no attempt runs meanwhile.
 //
 //   ExchangeLease now(gate, ExchangeLease::CutShort);   // a few ms at most
-//   ExchangeLease turn(gate, ExchangeLease::WaitTurn);
-//   while (!turn.ready()) waitMs(5);                      // the window stays live
+//   ExchangeLease turn(gate, ExchangeLease::IfFree);
+//   if (!turn.holds()) ...ask again later, from a timer
+//
+// A lease is never waited for in an event loop, nor held in one that could
+// start an exchange of its own: that exchange would wait for the lease, and
+// the lease for the loop to return.
 class ExchangeLease {
 public:
     enum Kind {
         CutShort,   // the attempt in progress ends at once; ready on return
-        WaitTurn,   // the attempt in progress runs to its end; ask ready()
+        IfFree,     // granted only while no attempt runs or waits to begin;
+                    // holds nothing otherwise
     };
 
     ExchangeLease() = default;   // holds nothing

@@ -41,6 +41,13 @@ public:
     using RecordFilter = std::function<bool(const packet_t&)>;
     using RecordSink = std::function<void(const packet_t&)>;
     virtual void withdraw(const RecordFilter& which, const RecordSink& dropped) = 0;
+    // The longest one attempt of `pkt` can take on the current link: its
+    // wait before the read, the reply's time-out and the recovery after a
+    // failed one.
+    virtual int attemptMs(const packet_t& pkt) = 0;
+    // As withdraw, but only records still waiting in the queue are taken
+    // back; the record in process is left to its attempts.
+    virtual void withdrawQueued(const RecordFilter& which, const RecordSink& dropped) = 0;
 protected:
     ~IPROTOCOL() = default;
 };

@@ -104,12 +104,13 @@ void CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len, uin
     pkt->retry = c.tries;
     pkt->flag = c.flag;
     pkt->skip = 0;
+    const Clock::time_point due = Clock::now() + std::chrono::milliseconds(int64_t(c.tries) * protocol->attemptMs(*pkt));
     {
         // noted before send: the protocol thread may answer and free it at once
         std::lock_guard<std::mutex> l(pendingLock);
         if (pending.size() >= pendingLimit)
             pending.clear();
-        pending[pkt] = Pending{t, c.code};
+        pending[pkt] = Pending{t, c.code, due};
     }
     if (!protocol->send(pkt)) {
         // freed unsent; its address is only a key here, and only this
@@ -134,22 +135,52 @@ void CRemoteDevice::unsent(uint8_t cmd, const WaitTokens& t)
 
 // The dropped requests are told after the protocol has let go of its
 // queue: telling them reaches the displays, which may queue again.
-void CRemoteDevice::withdraw(const std::function<bool(uint8_t cmd)>& which)
+void CRemoteDevice::takeBack(const IPROTOCOL::RecordFilter& which, bool queuedOnly)
 {
-    if (!protocol)
-        return;
     std::vector<Pending> gone;
-    protocol->withdraw([&which](const packet_t& p) { return which(p.cmd); },
-                       [this, &gone](const packet_t& p) {
-                           std::lock_guard<std::mutex> l(pendingLock);
-                           auto it = pending.find(&p);
-                           if (it == pending.end())
-                               return;
-                           gone.push_back(it->second);
-                           pending.erase(it);
-                       });
+    const IPROTOCOL::RecordSink dropped = [this, &gone](const packet_t& p) {
+        std::lock_guard<std::mutex> l(pendingLock);
+        auto it = pending.find(&p);
+        if (it == pending.end())
+            return;
+        gone.push_back(it->second);
+        pending.erase(it);
+    };
+    if (queuedOnly)
+        protocol->withdrawQueued(which, dropped);
+    else
+        protocol->withdraw(which, dropped);
     for (const Pending& g : gone)
         unsent(g.cmd, g.tokens);
+}
+
+void CRemoteDevice::withdraw(const std::function<bool(uint8_t cmd)>& which)
+{
+    if (protocol)
+        takeBack([&which](const packet_t& p) { return which(p.cmd); }, false);
+}
+
+bool CRemoteDevice::ends(const WaitFlag& flag, uint8_t cmd, const WaitTokens& t) const
+{
+    if (&flag == &flags->waitReply)
+        return settlesWaitReply(cmd) && t.waitReply == flag.token();
+    return &flag == &flags->progWriting && settlesProgWriting(cmd) && t.progWriting == flag.token();
+}
+
+// A request held back behind a queue that does not move would keep its
+// window waiting however long the link stays busy.
+void CRemoteDevice::expireWait(const WaitFlag& flag)
+{
+    if (!protocol || !flags || flag.settled())
+        return;
+    const Clock::time_point now = Clock::now();
+    takeBack(
+        [this, &flag, now](const packet_t& p) {
+            std::lock_guard<std::mutex> l(pendingLock);
+            const auto it = pending.find(&p);
+            return it != pending.end() && it->second.due <= now && ends(flag, it->second.cmd, it->second.tokens);
+        },
+        true);
 }
 
 // Requests queued while the link was up would only fail one by one after

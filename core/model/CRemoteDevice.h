@@ -3,6 +3,7 @@
 #include "IDEVICE.h"
 #include "IPROTOCOL.h"
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -10,6 +11,7 @@
 
 struct CHubFlags;
 struct packet_t;
+class WaitFlag;
 class QString;
 
 // The device model the windows use: passes every parameter operation to its
@@ -39,6 +41,11 @@ public:
     void withdraw(const std::function<bool(uint8_t cmd)>& which);
     // True while a request of `cmd` waits in the queue or on the wire.
     bool awaiting(uint8_t cmd);
+    // The request whose outcome ends `flag`'s wait (the hub's waitReply or
+    // progWriting), still queued once the time its attempts could take has
+    // passed since it was queued, is taken back: it never goes out, and the
+    // wait fails. One on the wire is left to its attempts.
+    void expireWait(const WaitFlag& flag);
 
     void reset() override {}
     void setCommStatus(ICommStatus* sink) override { statusSink.store(sink, std::memory_order_release); }
@@ -246,10 +253,12 @@ private:
         uint32_t waitReply = 0;
         uint32_t progWriting = 0;
     };
+    using Clock = std::chrono::steady_clock;
     // A request queued and not yet handled.
     struct Pending {
         WaitTokens tokens;
         uint8_t cmd = 0;
+        Clock::time_point due;   // its attempts are over by then
     };
 
     void queue(const Command& c, const uint8_t* payload, int len, uint8_t addr);
@@ -263,6 +272,11 @@ private:
     // dialog hears of a lock request's failure as of an exchange's.
     void unsent(uint8_t cmd, const WaitTokens& t);
     void withdrawLinkRequests();
+    // Takes back the records `which` picks (of the queued ones only, when
+    // `queuedOnly`) and then tells their waits.
+    void takeBack(const IPROTOCOL::RecordFilter& which, bool queuedOnly);
+    // The wait of `flag` that a request of `cmd` queued with `t` would end.
+    bool ends(const WaitFlag& flag, uint8_t cmd, const WaitTokens& t) const;
     // A poll goes out only when the previous one of its command is done.
     void poll(uint8_t cmd, uint8_t replyLen, uint8_t tries);
     void status(bool zh, const char* english, const char* chinese);

@@ -38,6 +38,11 @@ void CTOPRZM7::withdraw(uint8_t cmd)
     m_remote->withdraw([cmd](uint8_t c) { return c == cmd; });
 }
 
+void CTOPRZM7::expireWait(const WaitFlag& flag)
+{
+    m_remote->expireWait(flag);
+}
+
 void waitMs(unsigned ms)
 {
     QElapsedTimer clock;

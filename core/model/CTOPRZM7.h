@@ -30,6 +30,10 @@ public:
     // Takes back the requests of `cmd` still queued or on the wire (see
     // CRemoteDevice::withdraw).
     void withdraw(uint8_t cmd);
+    // Fails the wait on `flag` (waitReply or progWriting) whose request is
+    // still queued past the time its attempts could take (see
+    // CRemoteDevice::expireWait).
+    void expireWait(const WaitFlag& flag);
 
     IDEVICE* device = nullptr;         // the remote device
     IPROTOCOL* protocol = nullptr;     // the main link's protocol object
@@ -69,12 +73,17 @@ inline int waitForClear(const WaitFlag& flag, int polls, unsigned pollMs)
     return waitForClear(flag, polls, pollMs, [] { return true; }, [](int) {});
 }
 
-// Waits for the request's own outcome, however long the link needs for its
-// attempts: until it is answered or has failed, or `goOn()` turns false.
+// Waits for the request's own outcome: until it is answered or has failed
+// after its last attempt, or `goOn()` turns false. A request that has not
+// gone out once the time its attempts could take has passed since it was
+// queued is taken back, and the wait ends failed.
 template <class GoOn>
 int waitForOutcome(const WaitFlag& flag, unsigned pollMs, GoOn goOn)
 {
-    return waitForClear(flag, std::numeric_limits<int>::max(), pollMs, goOn, [](int) {});
+    return waitForClear(flag, std::numeric_limits<int>::max(), pollMs, goOn, [&flag](int) {
+        if (g_top)
+            g_top->expireWait(flag);
+    });
 }
 
 inline int waitForOutcome(const WaitFlag& flag, unsigned pollMs)

@@ -18,11 +18,13 @@ QByteArray DirectFrame::request(uint8_t address, uint8_t command, const QByteArr
     return n > 0 ? QByteArray(reinterpret_cast<const char*>(buf), n) : QByteArray();
 }
 
-// Only the marks at both ends: a test of any byte the dialog has no use for
-// would report a rename the amplifier did carry out as failed.
+// The marks at both ends and the command: a test of any other byte the
+// dialog has no use for would report a rename the amplifier did carry out
+// as failed, while without the command any late reply to a poll passes.
 bool DirectFrame::isRenameAnswer(const QByteArray& datagram)
 {
     static const QByteArray head = QByteArray::fromHex("F4F5F6");
     static const QByteArray tail = QByteArray::fromHex("F1F2F3");
-    return datagram.startsWith(head) && datagram.endsWith(tail);
+    return datagram.size() >= framingBytes && datagram.startsWith(head) && datagram.endsWith(tail)
+        && uint8_t(datagram.at(commandOffset)) == renameCommand;
 }

@@ -4,16 +4,17 @@
 #include "CTOPRZM7.h"
 
 namespace {
-constexpr unsigned kTurnPollMs = 2;
-}
-
-ExchangeLease DirectSocket::hold(net_if* net)
+// The protocol object whose current transport `net` is, or none.
+CProtocol* sharing(net_if* net)
 {
     auto* protocol = g_top ? dynamic_cast<CProtocol*>(g_top->protocol) : nullptr;
-    if (!protocol || protocol->getNet() != net)
-        return ExchangeLease();
-    ExchangeLease turn(protocol->exchange(), ExchangeLease::WaitTurn);
-    while (!turn.ready())
-        waitMs(kTurnPollMs);
-    return turn;
+    return protocol && protocol->getNet() == net ? protocol : nullptr;
+}
+}
+
+bool DirectSocket::tryTurn(net_if* net, ExchangeLease& turn)
+{
+    CProtocol* protocol = sharing(net);
+    turn = protocol ? ExchangeLease(protocol->exchange(), ExchangeLease::IfFree) : ExchangeLease();
+    return !protocol || turn.holds();
 }

@@ -6,10 +6,13 @@ class net_if;
 // A window's own use of a transport's socket (the identity search, the
 // rename). Once the transport has been handed to the protocol object such
 // use must not fall inside an exchange of the protocol thread, nor let one
-// fall inside it: hold() then borrows the transports from the protocol
-// thread, waiting for the attempt in progress to end while the window's
-// events go on. No attempt runs until the lease is released.
+// fall inside it: the socket's turn is then a lease of the transports. It
+// is taken only while no attempt runs or waits to begin and never waited
+// for (SocketTurn asks again from a timer), so no event loop ever runs
+// while a window waits for it.
 class DirectSocket {
 public:
-    static ExchangeLease hold(net_if* net);
+    // True when the socket is the caller's now: `turn` then holds the lease,
+    // or nothing while the transport is not the protocol object's.
+    static bool tryTurn(net_if* net, ExchangeLease& turn);
 };

@@ -3,8 +3,6 @@
 #include "AmpText.h"
 #include "CTOPRZM7.h"
 #include "Captions.h"
-#include "DirectFrame.h"
-#include "DirectSocket.h"
 #include "IDEVICE.h"
 #include "IPROTOCOL.h"
 #include "IdentitySearch.h"
@@ -23,7 +21,6 @@ Q_LOGGING_CATEGORY(lcConnect, "dovan.connect", QtWarningMsg)
 namespace {
 constexpr uint8_t kUsb = 1;
 constexpr uint8_t kNetwork = 0;
-constexpr uint8_t kRename = 0x11;
 constexpr int kNameBytes = 20;
 constexpr int kColumnWidths[] = {60, 165, 145, 52};
 enum Column { ColNumber, ColName, ColAddress, ColId };
@@ -57,6 +54,8 @@ FormConnectmode::FormConnectmode()
     search = new IdentitySearch(netIf, this);
     connect(search, &IdentitySearch::answered, this, &FormConnectmode::addAnswer);
     connect(search, &IdentitySearch::finished, this, &FormConnectmode::searchEnded);
+    rename = new DeviceRename(netIf, this);
+    connect(rename, &DeviceRename::finished, this, &FormConnectmode::renameEnded);
     for (int c = 0; c < 4; ++c)
         tabIP->setColumnWidth(c, kColumnWidths[c]);
     tabIP->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -277,40 +276,31 @@ void FormConnectmode::on_btn_Set_clicked()
     const uint8_t id = uint8_t(cell(row, ColId).toInt() & 0xFF);
     // cut after the last whole character that fits, so the cell can show
     // exactly what the amplifier keeps
-    const QByteArray name = AmpText::toFixed(lineEdit_DeviceName_2->text(), kNameBytes);
+    writeDeviceName(AmpText::toFixed(lineEdit_DeviceName_2->text(), kNameBytes), address, id, row);
+}
+
+bool FormConnectmode::writeDeviceName(const QByteArray& name, const QHostAddress& address, uint8_t deviceAddress,
+                                      int row)
+{
+    if (renaming || !rename->start(name, address, deviceAddress))
+        return false;
     renaming = true;
+    renamedRow = row;
+    renamedTo = name.left(kNameBytes);
     updateButtons();
-    const bool ok = writeDeviceName(name, address, id);
+    return true;
+}
+
+void FormConnectmode::renameEnded(bool ok)
+{
     renaming = false;
     updateButtons();
-    if (ok) {
-        tabIP->item(row, ColName)->setText(AmpText::decode(name.constData(), kNameBytes));
+    QTableWidgetItem* item = tabIP->item(renamedRow, ColName);
+    if (ok && item) {
+        item->setText(AmpText::decode(renamedTo.constData(), renamedTo.size()));
         return;
     }
     MessageBoxes::warning(this, text("Failed", "失败"), text("Change Failed", "修改失败"));
-}
-
-// The socket is the dialog's from the send to the read: a poll of the
-// protocol thread in between would take the answer and drop it.
-bool FormConnectmode::writeDeviceName(const QByteArray& name, const QHostAddress& address, uint8_t deviceAddress)
-{
-    const QByteArray frame = DirectFrame::request(deviceAddress, kRename, name.left(kNameBytes));
-    const ExchangeLease hold = DirectSocket::hold(netIf);
-    if (netIf->sendTo(frame, address, amplifierPort) != frame.size())
-        return false;
-    waitMs(renameWaitMs);
-    QByteArray d;
-    QHostAddress from;
-    uint16_t port = 0;
-    bool ok = false;
-    while (!ok && netIf->receive(&d, &from, &port) >= 0) {
-        qCDebug(lcConnect) << "Read name";
-        // a datagram from any other address is dropped; the amplifier may
-        // answer from another port
-        ok = from.toIPv4Address() == address.toIPv4Address() && DirectFrame::isRenameAnswer(d);
-    }
-    qCDebug(lcConnect) << (ok ? "Write OK" : "Read Test1 ERROR");
-    return ok;
 }
 
 // ---- network configuration

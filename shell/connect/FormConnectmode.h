@@ -1,5 +1,6 @@
 #pragma once
 #include "CDisplayLink.h"
+#include "DeviceRename.h"
 #include "IdentitySearch.h"
 #include "SweepProgress.h"
 #include "net_info_t.h"
@@ -24,7 +25,6 @@ public:
     static constexpr uint16_t localPort = 6000;
     static constexpr uint16_t amplifierPort = IdentitySearch::amplifierPort;
     static constexpr int maxRows = 255;
-    static constexpr int renameWaitMs = 200;
     static constexpr int configPollMs = 10;
 
     FormConnectmode();
@@ -33,11 +33,10 @@ public:
     net_if* transport() const { return netIf; }
     bool searching() const;
 
-    // Sends the rename frame with these 20 name bytes to port 5000 of the
-    // amplifier and waits 200 ms for its answer; true only for an answer
-    // from the amplifier's address (any port) that begins with F4 F5 F6 and
-    // ends with F1 F2 F3.
-    bool writeDeviceName(const QByteArray& name, const QHostAddress& address, uint8_t deviceAddress);
+    // Starts the rename (DeviceRename) of the amplifier at `address` with
+    // these 20 name bytes; its end shows in the row of `row`, or as "Change
+    // Failed". False while a rename runs.
+    bool writeDeviceName(const QByteArray& name, const QHostAddress& address, uint8_t deviceAddress, int row);
 
 public slots:
     void onRefresh(int code, int a, int b);
@@ -63,6 +62,7 @@ private:
     bool isSelected(const QHostAddress& address, uint8_t id) const;
     void addAnswer(const QHostAddress& from, int id, const QString& name);
     void searchEnded();
+    void renameEnded(bool ok);
     void updateButtons();
     QString cell(int row, int column) const;
     QString text(const char* english, const char* chinese) const;
@@ -83,6 +83,9 @@ private:
     bool rowPicked = false;   // a row with an address was clicked since the last sweep
     bool renaming = false;
     bool handedOver = false;  // netIf is the protocol object's network transport
+    int renamedRow = -1;
+    QByteArray renamedTo;
     IdentitySearch* search = nullptr;
+    DeviceRename* rename = nullptr;
     SweepProgress sweepProgress;
 };

@@ -2,7 +2,6 @@
 
 #include "CNetSweep.h"
 #include "CTOPRZM7.h"
-#include "DirectSocket.h"
 #include "IPROTOCOL.h"
 #include "SearchReply.h"
 #include "net_if.h"
@@ -13,7 +12,7 @@
 Q_LOGGING_CATEGORY(lcSearch, "dovan.search", QtWarningMsg)
 
 IdentitySearch::IdentitySearch(net_if* n, QObject* parent)
-    : QObject(parent), net(n)
+    : QObject(parent), net(n), turn(n)
 {
     // a coarse timer may fire early; the waits are the minimum a host gets
     wait.setTimerType(Qt::PreciseTimer);
@@ -34,13 +33,14 @@ bool IdentitySearch::start(host_list_t* list)
     }
     hosts = list;
     current = hosts->cbegin();
+    askedSoFar.clear();
+    gathered.clear();
     askHost();
     return true;
 }
 
 void IdentitySearch::askHost()
 {
-    socketTurn.release();
     if (current == hosts->cend()) {
         CNetSweep::freeHostList(hosts);
         hosts = nullptr;
@@ -49,9 +49,13 @@ void IdentitySearch::askHost()
     }
     // the host's address is in wire order
     asked = QHostAddress(qFromBigEndian((*current)->ip));
-    gathered.clear();
+    askedSoFar.insert(asked.toIPv4Address());
     resendsLeft = resends;
-    socketTurn = DirectSocket::hold(net);
+    turn.ask([this] { hostTurn(); });
+}
+
+void IdentitySearch::hostTurn()
+{
     sendRequest();
     wait.start(answerWaitMs);
 }
@@ -78,8 +82,10 @@ void IdentitySearch::waitOver()
     wait.start(resendWaitMs);
 }
 
+// The turn goes back from the timer's slot, before the next host asks.
 void IdentitySearch::nextHost()
 {
+    turn.release();
     ++current;
     askHost();
 }
@@ -90,26 +96,28 @@ void IdentitySearch::readAnswers()
     QHostAddress from;
     uint16_t port = 0;
     while (net->receive(&d, &from, &port, datagramMax) >= 0) {
-        // only the address: a stranger's answer must not be listed under
-        // the asked host, while the host itself may answer from any port
-        if (from.toIPv4Address() != asked.toIPv4Address()) {
+        // only the address: a stranger's answer must not be listed, while
+        // a host asked may answer from any port
+        const quint32 sender = from.toIPv4Address();
+        if (!askedSoFar.contains(sender)) {
             qCDebug(lcSearch) << "dropped a datagram from" << from.toString() << port;
             continue;
         }
-        gather(d);
+        gather(sender, d);
     }
 }
 
-void IdentitySearch::gather(const QByteArray& datagram)
+void IdentitySearch::gather(quint32 from, const QByteArray& datagram)
 {
-    if (gathered.size() + datagram.size() > gatherSize) {
-        gathered.clear();
+    QByteArray& bytes = gathered[from];
+    if (bytes.size() + datagram.size() > gatherSize) {
+        bytes.clear();
         return;
     }
-    gathered += datagram;
+    bytes += datagram;
     SearchReply reply;
-    if (SearchReply::find(gathered, &reply) < 0)
+    if (SearchReply::find(bytes, &reply) < 0)
         return;
-    gathered.clear();
-    emit answered(asked, reply.id, reply.name);
+    bytes.clear();
+    emit answered(QHostAddress(from), reply.id, reply.name);
 }

@@ -1,10 +1,12 @@
 #pragma once
-#include "ExchangeLease.h"
+#include "SocketTurn.h"
 #include "net_info_t.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <cstdint>
 
@@ -14,10 +16,12 @@ class net_if;
 // the dialog's own socket, driven by a timer so the window keeps running:
 // the request to port 5000, 300 ms for the answer, then up to four
 // re-sends 20 ms apart (each after the protocol's transport has been
-// reopened) while nothing has come. Only datagrams from the address of the
-// host being asked count, from whichever port; their bytes are gathered (an
-// answer may come in two datagrams) until an answer of this edition is found.
-// While a host is asked the socket is the search's alone (DirectSocket), so
+// reopened) while nothing has come. Only datagrams from the address of a
+// host asked so far in this search count, from whichever port; an answer
+// that comes after its host's turn is listed under that host all the same.
+// Their bytes are gathered per sender (an answer may come in two
+// datagrams) until an answer of this edition is found.
+// While a host is asked the socket is the search's alone (SocketTurn), so
 // the protocol thread's polls never take its answers.
 class IdentitySearch : public QObject {
     Q_OBJECT
@@ -44,18 +48,20 @@ signals:
 
 private:
     void askHost();
+    void hostTurn();
     void waitOver();
     void nextHost();
     void sendRequest();
     void readAnswers();
-    void gather(const QByteArray& datagram);
+    void gather(quint32 from, const QByteArray& datagram);
 
     net_if* const net;
     host_list_t* hosts = nullptr;
     host_list_t::const_iterator current;
     QHostAddress asked;
+    QSet<quint32> askedSoFar;              // IPv4 addresses of this search
     int resendsLeft = 0;
-    QByteArray gathered;   // at most gatherSize bytes from the host asked
+    QHash<quint32, QByteArray> gathered;   // per sender, at most gatherSize bytes
     QTimer wait;
-    ExchangeLease socketTurn;   // held while one host is asked
+    SocketTurn turn;                       // held while one host is asked
 };

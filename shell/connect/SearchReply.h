@@ -19,9 +19,9 @@ public:
     static QByteArray request();
 
     // Looks at every offset of `bytes` where 33 bytes fit, from 0 upwards,
-    // for F4 F5 F6 and this edition's type with F1 F2 F3 30 bytes on;
-    // nothing else of the answer is checked. The offset of the first one,
-    // or -1.
+    // for F4 F5 F6, this edition's type and command 0x01 (byte 5), with
+    // F1 F2 F3 30 bytes on; nothing else of the answer is checked. The
+    // offset of the first one, or -1.
     static int find(const QByteArray& bytes, SearchReply* out);
 
     uint8_t id = 0;   // the amplifier's device address

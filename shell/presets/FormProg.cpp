@@ -16,7 +16,6 @@
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 
-#include <limits>
 
 Q_LOGGING_CATEGORY(lcPresets, "dovan.presets", QtWarningMsg)
 
@@ -38,6 +37,14 @@ QString usedText(bool used, bool chinese)
 IDEVICE* device()
 {
     return g_top->device;
+}
+
+// Leaves waitReply clear; true when the reply cleared it.
+bool endWait()
+{
+    const bool answered = !g_top->waitReply;
+    g_top->waitReply = 0;
+    return answered;
 }
 }
 
@@ -156,16 +163,16 @@ bool FormProg::awaitReply(int polls, const std::function<void(int)>& eachPoll)
             if (eachPoll)
                 eachPoll(k);
         });
-    const bool answered = !g_top->waitReply;
-    g_top->waitReply = 0;
-    return answered;
+    return endWait();
 }
 
 // The store and the delete judge only by their request's own outcome, which
-// can take both attempts of the link's time-out.
+// can take both attempts of the link's time-out; one that has not gone out
+// by then is taken back and fails.
 bool FormProg::awaitOutcome()
 {
-    return awaitReply(std::numeric_limits<int>::max());
+    waitForOutcome(g_top->waitReply, kPollMs, [] { return device()->isOnline() >= 1; });
+    return endWait();
 }
 
 void FormProg::recall()

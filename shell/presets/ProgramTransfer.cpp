@@ -6,7 +6,6 @@
 
 #include <QLoggingCategory>
 
-#include <limits>
 #include <memory>
 
 Q_LOGGING_CATEGORY(lcTransfer, "dovan.programfile", QtWarningMsg)
@@ -16,8 +15,9 @@ constexpr int kReadPollMs = 400;
 constexpr int kReadPollLimit = 200;
 constexpr int kWritePollMs = 10;
 // A write waits for its own outcome: over USB a missed first attempt alone
-// takes the read time-out before the retry goes out.
-constexpr int kWritePollLimit = std::numeric_limits<int>::max();
+// takes the read time-out before the retry goes out. One that has not gone
+// out by the time its attempts could take is taken back and fails.
+constexpr int kUntilOutcome = 0;
 
 // The used flag and name bytes the information reply stored.
 void copyHeader(QByteArray& image, uint8_t program)
@@ -78,7 +78,7 @@ void ProgramTransfer::write(uint8_t program, const QByteArray& image, WriteDone 
                          dev->writeProgBlock(b.block, program, b.channel, at);
                      }, {}});
     }
-    start(std::move(list), kWritePollMs, kWritePollLimit, [dev, program, done = std::move(done)](bool ok) {
+    start(std::move(list), kWritePollMs, kUntilOutcome, [dev, program, done = std::move(done)](bool ok) {
         g_top->batchMode = 0;
         g_top->waitReply = 0;
         g_top->progWriting = 0;   // a failed write leaves it set
@@ -121,7 +121,10 @@ void ProgramTransfer::poll()
         beginStep();
         return;
     }
-    if (step.flag->failed() || g_top->device->isOnline() < 1 || ++polls >= pollLimit) {
+    ++polls;
+    if (pollLimit == kUntilOutcome)
+        g_top->expireWait(*step.flag);
+    if (step.flag->failed() || g_top->device->isOnline() < 1 || (pollLimit != kUntilOutcome && polls >= pollLimit)) {
         qCDebug(lcTransfer) << "request" << current << "of" << steps.size() << "unanswered after" << polls << "polls";
         finish(false);
         return;

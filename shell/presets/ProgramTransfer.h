@@ -30,8 +30,10 @@ public:
     void read(uint8_t program, ReadDone done);
     // The program header (used flag and name), then the twelve blocks, each
     // write polled on progWriting every 10 ms until its own outcome, however
-    // many attempts the link needs; then the preset's information is asked,
-    // which shows what it now holds in the presets dialog.
+    // many attempts the link needs, or until it is taken back for not going
+    // out in the time its attempts could take; then the preset's
+    // information is asked, which shows what it now holds in the presets
+    // dialog.
     void write(uint8_t program, const QByteArray& image, WriteDone done);
 
 
@@ -41,6 +43,7 @@ private:
         std::function<void()> send;
         std::function<void()> answered;   // may be empty
     };
+    // A poll limit of 0: each step waits for its own outcome.
     void start(QList<Step> list, int pollMs, int pollLimit, std::function<void(bool)> end);
     void beginStep();
     void poll();

@@ -44,6 +44,8 @@ public:
             sent.erase(sent.begin() + long(i));
         }
     }
+    int attemptMs(const packet_t&) override { return attemptTimeMs; }
+    void withdrawQueued(const RecordFilter& which, const RecordSink& dropped) override { withdraw(which, dropped); }
 
     int count() const { return int(sent.size()); }
     const packet_t& at(int i) const { return *sent.at(size_t(i)); }
@@ -77,4 +79,5 @@ public:
     IProtocolEvent* listener = nullptr;
     uint8_t mode = 1;
     bool refuse = false;   // refuse every record, as a full queue does
+    int attemptTimeMs = 2000;
 };

@@ -1,5 +1,6 @@
 #include "AmpEmulator.h"
 #include "AmpState.h"
+#include "AmpUdpLink.h"
 #include "AmpUsbLink.h"
 #include "CProtocol.h"
 #include "CTOPRZM7.h"
@@ -45,6 +46,8 @@ private slots:
     void waitMsProcessesEvents();
     void waitMsSleeps();
     void unansweredWaitEndsByPollCount();
+    void outcomeWaitEndsWhileQueued_data();
+    void outcomeWaitEndsWhileQueued();
     void waitMsSleepsWhileQuitting();
 
 private:
@@ -161,6 +164,61 @@ void TestHub::unansweredWaitEndsByPollCount()
     QCOMPARE(polls, 200);
     QVERIFY2(t.elapsed() >= 2000 && t.elapsed() < 2600, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(int(uint8_t(hub->waitReply)), 1);
+}
+
+// A wait on a request's own outcome ends failed once the time the
+// request's two attempts could take has passed since it was queued
+// without it going out (the transports lent meanwhile, another request
+// ahead of it). It is taken back and never goes out; the one ahead, on the
+// wire, is left to its attempts.
+void TestHub::outcomeWaitEndsWhileQueued_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<int>("bound");   // two attempts of the configuration read
+    QTest::newRow("network, 2 s reply time-out") << "net" << 2 * (2000 + 20 + CProtocol::state13Ms);
+    QTest::newRow("USB, 1 s reads")
+        << "usb" << 2 * (100 + 1000 + usb_com::secondReportWaitMs + CProtocol::state13Ms + CProtocol::recoveryMs);
+}
+
+void TestHub::outcomeWaitEndsWhileQueued()
+{
+    QFETCH(QString, link);
+    QFETCH(int, bound);
+    AmpEmulator emu;
+    AmpState amp;
+    emu.setBehaviour(&amp);
+    AmpUsbLink usbLink(emu);
+    AmpUdpLink udp(emu, net_if::defaultRemotePort);
+    auto* proto = static_cast<CProtocol*>(hub->protocol);
+    if (link == "net") {
+        proto->getNet()->setAddress(QHostAddress::LocalHost);
+        proto->setMode(0);
+    } else {
+        hub->usb->setReadTimeout(1000);
+        QVERIFY(proto->openUsb());
+    }
+    hub->device->setOnline(1);
+    ExchangeLease lent = proto->lockExchange();
+    hub->device->readLevels();
+    QTRY_COMPARE(proto->queued(), 0);   // taken, waiting for its attempt
+    hub->waitReply = 1;
+    hub->device->readNetConfig();
+    QCOMPARE(proto->queued(), 1);
+    QElapsedTimer t;
+    t.start();
+    waitForOutcome(hub->waitReply, 10);
+    const qint64 took = t.elapsed();
+    QVERIFY(hub->waitReply.failed());
+    QVERIFY2(took >= bound - 20 && took < bound + 500, qPrintable(QString::number(took)));
+    QCOMPARE(proto->queued(), 0);
+    lent.release();
+    QTRY_COMPARE(emu.receivedCount(), 1);
+    QTest::qWait(300);
+    QCOMPARE(emu.receivedCount(), 1);
+    QCOMPARE(emu.received().first().request.cmd, uint8_t(0xA0));
+    hub->waitReply = 0;
+    hub->device->setOnline(0);
+    proto->closeUsb();
 }
 
 void TestHub::waitMsSleepsWhileQuitting()

@@ -41,8 +41,9 @@ private slots:
     void neverStrandedWhileFinishing();
     void controlFromAnotherThread();
     void withdrawDropsQueuedAndCutsInProcess();
-    void borrowingCutsOrWaitsOutTheAttempt_data();
-    void borrowingCutsOrWaitsOutTheAttempt();
+    void withdrawQueuedLeavesTheOneInProcess();
+    void borrowingCutsTheAttemptShort();
+    void freeLeaseOnlyBetweenAttempts();
     void noAttemptWhileLent();
     void switchedLinkKeepsQueuedRecords_data();
     void switchedLinkKeepsQueuedRecords();
@@ -387,39 +388,85 @@ void tst_protocol::withdrawDropsQueuedAndCutsInProcess()
     QCOMPARE(sent, (QList<uint8_t>{0xA0, 0x03}));        // the level read once
 }
 
-// Another thread borrows the transports while a 5 s read waits: cutting
-// the attempt short, the lease is ready at once; waiting its turn, it is
-// ready once the read has run out, and the window could go on meanwhile.
-void tst_protocol::borrowingCutsOrWaitsOutTheAttempt_data()
+// Taking back only what is still queued: the record on the wire makes
+// every attempt it has, each within the time attemptMs gives it.
+void tst_protocol::withdrawQueuedLeavesTheOneInProcess()
 {
-    QTest::addColumn<bool>("cut");
-    QTest::newRow("cut short") << true;
-    QTest::newRow("waiting its turn") << false;
+    usb->setReadTimeout(300);
+    HidStub::setSilent(true);
+    packet_t* onWire = makePacket(0xA0, {}, 2, 1);
+    const int bound = proto->attemptMs(*onWire);
+    QCOMPARE(bound, 1 + 300 + usb_com::secondReportWaitMs + CProtocol::state13Ms + CProtocol::recoveryMs);
+    QElapsedTimer t;
+    t.start();
+    proto->send(onWire);
+    QTRY_COMPARE(HidStub::readersWaiting(), 1);
+    proto->send(makePacket(0xA1, {}, 1, 1));
+    proto->send(makePacket(0x03, {}, 1, 20));
+    QList<uint8_t> dropped;
+    proto->withdrawQueued([](const packet_t& p) { return p.cmd != 0x03; },
+                          [&dropped](const packet_t& p) { dropped << p.cmd; });
+    QCOMPARE(dropped, QList<uint8_t>{0xA1});
+    QCOMPARE(proto->queued(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(listener->count(), 1, 5000);
+    const qint64 took = t.elapsed();
+    HidStub::setSilent(false);
+    QCOMPARE(listener->at(0).cmd, uint8_t(0xA0));
+    QCOMPARE(int(listener->at(0).error), 1);
+    QVERIFY2(took <= 2 * bound, QByteArray::number(took));
+    QTRY_COMPARE(listener->count(), 2);
+    QCOMPARE(listener->at(1).cmd, uint8_t(0x03));
+    QList<uint8_t> sent;
+    for (const AmpEmulator::ReceivedFrame& f : emu->received())
+        sent << f.request.cmd;
+    QCOMPARE(sent, (QList<uint8_t>{0xA0, 0xA0, 0x03}));   // both attempts of the one on the wire
 }
 
-void tst_protocol::borrowingCutsOrWaitsOutTheAttempt()
+// Another thread borrows the transports while a 5 s read waits: the
+// attempt is cut short and the lease is ready at once.
+void tst_protocol::borrowingCutsTheAttemptShort()
 {
-    QFETCH(bool, cut);
-    usb->setReadTimeout(cut ? 5000 : 400);
+    usb->setReadTimeout(5000);
     HidStub::setSilent(true);
     proto->send(makePacket(0x72, {}, 1, 1));
     QTRY_COMPARE(HidStub::readersWaiting(), 1);
     QElapsedTimer t;
     t.start();
-    ExchangeLease lease(proto->exchange(), cut ? ExchangeLease::CutShort : ExchangeLease::WaitTurn);
-    const qint64 returned = t.elapsed();
-    QVERIFY2(returned < 100, QByteArray::number(returned));
-    if (!cut) {
-        QVERIFY(!lease.ready());
-        QTRY_VERIFY_WITH_TIMEOUT(lease.ready(), 2000);
-        QVERIFY2(t.elapsed() >= 300, QByteArray::number(t.elapsed()));
-    }
+    ExchangeLease lease(proto->exchange(), ExchangeLease::CutShort);
+    QVERIFY2(t.elapsed() < 100, QByteArray::number(t.elapsed()));
     QVERIFY(lease.ready());
     QCOMPARE(HidStub::readersWaiting(), 0);
     lease.release();
     QTRY_COMPARE(listener->count(), 1);
     QCOMPARE(int(listener->at(0).error), 1);
     QCOMPARE(emu->receivedCount(), 1);
+}
+
+// A lease that waits for nothing: granted only while no attempt runs and
+// none waits to begin, so a borrower that gives the transports back and
+// asks again at once never goes ahead of the queue.
+void tst_protocol::freeLeaseOnlyBetweenAttempts()
+{
+    usb->setReadTimeout(400);
+    ExchangeLease first(proto->exchange(), ExchangeLease::IfFree);
+    QVERIFY(first.holds() && first.ready());
+    proto->send(makePacket(0x20, {}, 1, 0));
+    QTest::qWait(100);
+    QCOMPARE(emu->receivedCount(), 0);   // the attempt waits for the lease
+    QVERIFY(!ExchangeLease(proto->exchange(), ExchangeLease::IfFree).holds());
+    first.release();
+    QVERIFY(!ExchangeLease(proto->exchange(), ExchangeLease::IfFree).holds());   // asked again at once
+    QTRY_COMPARE(listener->count(), 1);
+    QVERIFY(packetAnswered(listener->at(0)));
+
+    HidStub::setSilent(true);
+    proto->send(makePacket(0x72, {}, 2, 1));
+    QTRY_COMPARE(HidStub::readersWaiting(), 1);
+    QVERIFY(!ExchangeLease(proto->exchange(), ExchangeLease::IfFree).holds());   // an attempt runs
+    QTRY_COMPARE(listener->count(), 2);
+    QCOMPARE(emu->receivedCount(), 3);
+    HidStub::setSilent(false);
+    QTRY_VERIFY(ExchangeLease(proto->exchange(), ExchangeLease::IfFree).holds());   // idle again
 }
 
 // While the transports are lent, queued records wait; once given back they

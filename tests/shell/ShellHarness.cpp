@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
@@ -69,4 +70,45 @@ void ShellHarness::restFor(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+ConnectClickAfter::ConnectClickAfter(ShellHarness& h, const AmpEmulator& e, uint8_t c, int ms,
+                                     std::function<void()> before)
+    : harness(h), emu(e), cmd(c), afterMs(ms), first(std::move(before))
+{
+    connect(&watch, &QTimer::timeout, this, &ConnectClickAfter::look);
+    watch.start(2);
+}
+
+void ConnectClickAfter::look()
+{
+    for (const auto& f : emu.received()) {
+        if (f.request.cmd != cmd)
+            continue;
+        watch.stop();
+        const int in = int(qMax<qint64>(0, f.atMs + afterMs - AmpEmulator::nowMs()));
+        QTimer::singleShot(in, this, [this] {
+            if (!first) {
+                click();
+                return;
+            }
+            QTimer::singleShot(20, this, &ConnectClickAfter::click);
+            first();
+        });
+        return;
+    }
+}
+
+void ConnectClickAfter::click()
+{
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    connect(&stuck, &QTimer::timeout, [] { qFatal("the connect routine had not ended a minute after the click"); });
+    stuck.start(60000);
+    QElapsedTimer clock;
+    clock.start();
+    clickedAtMs = AmpEmulator::nowMs();
+    harness.clickConnect();   // the whole routine runs inside the click
+    took = clock.elapsed();
+    status = harness.status();
 }

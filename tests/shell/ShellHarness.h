@@ -1,8 +1,13 @@
 #pragma once
 #include "AmpHarness.h"
 
+#include <QString>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+
+class AmpEmulator;
 class MainWindow;
-class QString;
 class QWidget;
 
 // The shell's widget tests: the amplifier harness and the main window.
@@ -30,4 +35,31 @@ public:
 
 private:
     MainWindow* main = nullptr;
+};
+
+// A click on the connect button `afterMs` after the first frame of `cmd`
+// reached `emu`, made from a timer, so it lands inside whatever wait runs
+// then; `first`, when given, runs just before, and the click follows it by
+// 20 ms. Keeps how long the click's routine took and what the status line
+// said then. A routine that has not ended a minute after the click aborts
+// the test: it would never return to it.
+class ConnectClickAfter : public QObject {
+public:
+    ConnectClickAfter(ShellHarness& harness, const AmpEmulator& emu, uint8_t cmd, int afterMs,
+                      std::function<void()> first = {});
+    bool ended() const { return took >= 0; }
+    qint64 clickedAtMs = -1;   // on the emulator's clock
+    qint64 took = -1;
+    QString status;
+
+private:
+    void look();
+    void click();
+
+    ShellHarness& harness;
+    const AmpEmulator& emu;
+    const uint8_t cmd;
+    const int afterMs;
+    std::function<void()> first;
+    QTimer watch;
 };

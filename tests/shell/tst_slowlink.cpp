@@ -61,26 +61,6 @@ public:
     int ticks = 0;
 };
 
-// The longest stretch the GUI thread's event loop did not run a 10 ms timer.
-class Heartbeat : public QObject {
-public:
-    Heartbeat()
-    {
-        timer.setTimerType(Qt::PreciseTimer);
-        connect(&timer, &QTimer::timeout, this, [this] {
-            longestMs = qMax(longestMs, clock.restart());
-        });
-        clock.start();
-        timer.start(10);
-    }
-    qint64 longest() const { return qMax(longestMs, clock.elapsed()); }
-
-private:
-    QTimer timer;
-    QElapsedTimer clock;
-    qint64 longestMs = 0;
-};
-
 // Leaves each message box open for `holdMs`, counting the ticks meanwhile.
 class BoxHolder : public QObject {
 public:

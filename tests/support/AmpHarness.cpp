@@ -114,6 +114,19 @@ void AmpHarness::goOffline()
     QTest::qWait(50);   // let the replies' queued refreshes arrive
 }
 
+Heartbeat::Heartbeat()
+{
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, this, [this] { longestMs = qMax(longestMs, clock.restart()); });
+    clock.start();
+    timer.start(10);
+}
+
+qint64 Heartbeat::longest() const
+{
+    return qMax(longestMs, clock.elapsed());
+}
+
 MessageBoxCloser::MessageBoxCloser(int pollMs)
 {
     auto* timer = new QTimer(this);

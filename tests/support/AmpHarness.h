@@ -2,10 +2,12 @@
 #include "IDISPWIDGET.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,6 +75,18 @@ public:
     QList<qint64> shownAtMs;   // on the emulator's clock, when each box was seen
 private:
     void poll();
+};
+
+// The longest stretch the GUI thread's event loop did not run a 10 ms timer.
+class Heartbeat : public QObject {
+public:
+    Heartbeat();
+    qint64 longest() const;
+
+private:
+    QTimer timer;
+    QElapsedTimer clock;
+    qint64 longestMs = 0;
 };
 
 // A display that keeps every refresh it is given, in order.

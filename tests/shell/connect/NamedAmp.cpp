@@ -22,15 +22,27 @@ QByteArray NamedAmp::name() const
     return nameBytes;
 }
 
-void NamedAmp::ignoreRenames(bool ignore)
+void NamedAmp::ignoreCommand(uint8_t cmd, bool ignore)
 {
     std::lock_guard<std::mutex> hold(lock);
-    renamesIgnored = ignore;
+    if (ignore)
+        ignored.insert(cmd);
+    else
+        ignored.remove(cmd);
+}
+
+bool NamedAmp::ignores(uint8_t cmd) const
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return ignored.contains(cmd);
 }
 
 AmpBehaviour::Answer NamedAmp::answer(uint8_t cmd, const QByteArray& payload)
 {
     Answer a;
+    a.silent = ignores(cmd);
+    if (a.silent)
+        return a;
     if (cmd == 0x01) {
         // two bytes the dialog does not read, then the name
         a.data = QByteArray::fromHex("0000") + name();
@@ -38,12 +50,6 @@ AmpBehaviour::Answer NamedAmp::answer(uint8_t cmd, const QByteArray& payload)
         return a;
     }
     if (cmd == 0x11) {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            a.silent = renamesIgnored;
-        }
-        if (a.silent)
-            return a;
         setName(payload);
         a.data = QByteArray(1, '\1');
         return a;

@@ -127,7 +127,10 @@ void TestConnectFrames::findAnswer_data()
     QTest::newRow("the ID from byte 4") << named("Top", 255).bytes() << 0 << 255 << "Top";
     QTest::newRow("wrong checksum") << sum.bytes() << 0 << 17 << "Hall A";
     QTest::newRow("wrong length byte") << length.bytes() << 0 << 17 << "Hall A";
-    QTest::newRow("wrong command") << command.bytes() << 0 << 17 << "Hall A";
+    // a reply to another request, as a late poll reply waiting in the socket
+    QTest::newRow("another command") << command.bytes() << -1 << 0 << QString();
+    QTest::newRow("another command, then an answer") << command.bytes() + named("Next", 6).bytes() << 33 << 6
+                                                     << "Next";
     QTest::newRow("two answers gathered") << named("First", 5).bytes() + named("Second", 6).bytes() << 0 << 5
                                           << "First";
     QTest::newRow("cut answer, then a whole one") << hall.left(20) + named("Second", 6).bytes() << 20 << 6
@@ -169,10 +172,13 @@ void TestConnectFrames::renameAnswer_data()
     QTest::newRow("the amplifier's answer") << answer << true;
     QTest::newRow("wrong checksum") << hex("F4F5F6TT11110101" "25F1F2F3") << true;
     QTest::newRow("other edition's type") << answer.left(3) + char(otherType()) + answer.mid(4) << true;
-    QTest::newRow("another command") << hex("F4F5F6TT11120101" "25F1F2F3") << true;
     QTest::newRow("length byte off") << hex("F4F5F6TT11110501" "28F1F2F3") << true;
-    QTest::newRow("the marks alone") << hex("F4F5F6F1F2F3") << true;
-    QTest::newRow("as long as a read goes") << hex("F4F5F6") + QByteArray(122, '\0') + hex("F1F2F3") << true;
+    QTest::newRow("as long as a read goes") << hex("F4F5F6TT1111") + QByteArray(119, '\0') + hex("F1F2F3") << true;
+    // a late reply to a poll, or to anything but the rename
+    QTest::newRow("another command") << hex("F4F5F6TT11120101" "25F1F2F3") << false;
+    QTest::newRow("a level read's reply") << hex("F4F5F6TT11A008" "2020202020202020" "31F1F2F3") << false;
+    QTest::newRow("the marks alone") << hex("F4F5F6F1F2F3") << false;
+    QTest::newRow("shorter than a frame") << hex("F4F5F6TT1111F1F2F3") << false;
     QTest::newRow("padding after the tail") << answer + '\0' << false;
     QTest::newRow("bytes before the head") << '\0' + answer << false;
     QTest::newRow("last tail byte missing") << answer.chopped(1) << false;

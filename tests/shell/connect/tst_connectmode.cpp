@@ -3,9 +3,10 @@
 // answering on their port 5000. Covers the mode switch, the sweep and the
 // identity search, Select and the connect that follows, the rename, the
 // rename and the identity search while the main window's polls share the
-// dialog's socket, the sweep that cannot start and the one without a
-// default route, Select while connected, and the switch to USB while a poll
-// waits for its late answer.
+// dialog's socket, the main window's connect clicked while the search or
+// the rename waits for the socket, the sweep that cannot start and the one
+// without a default route, Select while connected, and the switch to USB
+// while a poll waits for its late answer.
 #include "AmpEmulator.h"
 #include "AmpState.h"
 #include "CNetSweep.h"
@@ -31,6 +32,7 @@
 #include <QHostAddress>
 #include <QProgressDialog>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QtEndian>
 #include <linux/capability.h>
@@ -139,6 +141,8 @@ private slots:
     void sweepListsTheAmplifiers();
     void identityAnswers_data();
     void identityAnswers();
+    void lateIdentityAnswer_data();
+    void lateIdentityAnswer();
     void rename_data();
     void rename();
     void selectThenConnect();
@@ -146,6 +150,8 @@ private slots:
     void identityWhileConnected();
     void identityPacing_data();
     void identityPacing();
+    void connectInsideADirectTurn_data();
+    void connectInsideADirectTurn();
     void sweepCannotStart_data();
     void sweepCannotStart();
     void sweepWithoutDefaultRoute();
@@ -160,6 +166,7 @@ private:
     void pickRow(int row);
     void connectOverNetwork();
     void disconnectNetwork();
+    QStringList silentHosts(int n);
     QString cell(int row, int column) const { return dlg->tabIP->item(row, column)->text(); }
 
     std::unique_ptr<ConnectLab> lab;
@@ -352,9 +359,9 @@ void TestConnectmode::identityAnswers_data()
                                        << "Junk";
     QTest::newRow("padding after the tail") << one << int(Fault::BytesAfterTail) << QByteArray("Padded") << none
                                             << 0 << "Padded";
-    // only the marks and the type are checked
+    // only the marks, the type and the command are checked
     QTest::newRow("wrong checksum") << one << int(Fault::WrongChecksum) << QByteArray("Sum") << none << 0 << "Sum";
-    QTest::newRow("wrong command") << one << int(Fault::WrongCommand) << QByteArray("Cmd") << none << 0 << "Cmd";
+    QTest::newRow("wrong command") << one << int(Fault::WrongCommand) << QByteArray("Cmd") << none << 0 << QString();
     QTest::newRow("asked twice, one row") << QStringList{kAmpIp, kAmpIp} << 0 << QByteArray("Once") << none << 0
                                           << "Once";
     QTest::newRow("other edition") << one << int(Fault::WrongType) << QByteArray("X") << none << 0 << QString();
@@ -388,43 +395,110 @@ void TestConnectmode::identityAnswers()
     QCOMPARE(cell(0, 3), QStringLiteral("17"));
 }
 
+// An amplifier that answers each identity request 400 ms late, after its
+// own turn: its answers land in the next host's turn, and are listed under
+// its own address, once.
+void TestConnectmode::lateIdentityAnswer_data()
+{
+    QTest::addColumn<QString>("next");             // the host asked after the late one
+    QTest::addColumn<bool>("nextIsAmplifier");     // the other host's amplifier of this edition
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("a silent host next") << kQuietIp << false << QStringList{kAmpIp};
+    QTest::newRow("an amplifier of the other edition next") << kOtherIp << false << QStringList{kAmpIp};
+    QTest::newRow("an amplifier next") << kOtherIp << true << QStringList{kOtherIp, kAmpIp};
+}
+
+void TestConnectmode::lateIdentityAnswer()
+{
+    QFETCH(QString, next);
+    QFETCH(bool, nextIsAmplifier);
+    QFETCH(QStringList, listed);
+    FaultSettings slow;
+    slow.delayMs = 400;
+    ampEmu.setFaultSettings(slow);
+    ampEmu.setFault(Fault::Delay);
+    if (nextIsAmplifier)
+        otherEmu.setDeviceType(Edition::deviceType);
+    auto undo = qScopeGuard([&] {
+        otherEmu.setDeviceType(otherEdition());
+        // the answers to the last re-sends come after the search: none may
+        // be left for the next test to find
+        const qint64 last = arrivals(ampEmu, 0x01).value(4, 0);
+        QTRY_VERIFY(AmpEmulator::nowMs() > last + slow.delayMs + 100);
+        dlg->transport()->drain();
+    });
+    dlg->transport()->drain();
+    runSearch({kAmpIp, next});
+    QStringList rows;
+    for (int r = 0; r < dlg->tabIP->rowCount(); ++r)
+        rows << cell(r, 2);
+    qInfo("late answers: rows %s, %d identity requests to the late amplifier", qPrintable(rows.join(' ')),
+          countOf(ampEmu, 0x01));
+    QCOMPARE(rows, listed);
+    const int row = int(listed.indexOf(kAmpIp));
+    QCOMPARE(cell(row, 1), QString::fromLatin1(kAmpName));
+    QCOMPARE(cell(row, 3), QStringLiteral("17"));
+    QCOMPARE(cell(row, 0), QString::number(row + 1));
+    // unanswered in its own turn: asked again four times
+    QCOMPARE(countOf(ampEmu, 0x01), 5);
+}
+
 void TestConnectmode::rename_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("faults");
-    QTest::addColumn<bool>("fromOtherHost");   // the silent host sends an answer first
-    QTest::addColumn<QByteArray>("sent");      // the 20 name bytes on the wire
+    // a datagram already waiting, from this host (empty: none), sent from its
+    // port 5001: the amplifier's own port is the emulator's, and any port of
+    // the amplifier's address counts
+    QTest::addColumn<QString>("waitingFrom");
+    QTest::addColumn<QByteArray>("waiting");
+    QTest::addColumn<QByteArray>("sent");       // the 20 name bytes on the wire
     QTest::addColumn<bool>("changed");
 
     const QByteArray hall = QByteArray("Front Hall").leftJustified(20, '\0');
     const int silent = int(Fault::Silence);
-    QTest::newRow("answered") << "Front Hall" << 0 << false << hall << true;
-    QTest::newRow("25 characters") << "ABCDEFGHIJKLMNOPQRSTUVWXY" << 0 << false << QByteArray("ABCDEFGHIJKLMNOPQRST")
-                                   << true;
+    const QString none;
+    const QByteArray nothing;
+    const QByteArray renamed = EmuCodec::reply(Edition::deviceType, kAmpId, 0x11, "\1");
+    // a level read's reply that came after its attempt had ended
+    const QByteArray levels = EmuCodec::reply(Edition::deviceType, kAmpId, 0xA0, QByteArray(8, '\x20'));
+    QTest::newRow("answered") << "Front Hall" << 0 << none << nothing << hall << true;
+    QTest::newRow("25 characters") << "ABCDEFGHIJKLMNOPQRSTUVWXY" << 0 << none << nothing
+                                   << QByteArray("ABCDEFGHIJKLMNOPQRST") << true;
     // six characters of three bytes fit in 20; the seventh would be split
-    QTest::newRow("cut at a character") << QString::fromUtf8("前台左侧功放一号主机") << 0 << false
+    QTest::newRow("cut at a character") << QString::fromUtf8("前台左侧功放一号主机") << 0 << none << nothing
                                         << QString::fromUtf8("前台左侧功放").toUtf8().leftJustified(20, '\0') << true;
-    // between the marks nothing is looked at
-    QTest::newRow("wrong checksum") << "Front Hall" << int(Fault::WrongChecksum) << false << hall << true;
-    QTest::newRow("other edition") << "Front Hall" << int(Fault::WrongType) << false << hall << true;
-    QTest::newRow("wrong command") << "Front Hall" << int(Fault::WrongCommand) << false << hall << true;
-    QTest::newRow("another port first") << "Front Hall" << int(Fault::ForeignSender) << false << hall << true;
-    QTest::newRow("another port only") << "Front Hall" << (silent | int(Fault::ForeignSender)) << false << hall
-                                       << true;
-    QTest::newRow("another host first") << "Front Hall" << 0 << true << hall << true;
-    QTest::newRow("no answer") << "Front Hall" << silent << false << hall << false;
-    QTest::newRow("tail cut") << "Front Hall" << int(Fault::CutTail) << false << hall << false;
+    // between the marks only the command is looked at
+    QTest::newRow("wrong checksum") << "Front Hall" << int(Fault::WrongChecksum) << none << nothing << hall << true;
+    QTest::newRow("other edition") << "Front Hall" << int(Fault::WrongType) << none << nothing << hall << true;
+    QTest::newRow("wrong command") << "Front Hall" << int(Fault::WrongCommand) << none << nothing << hall << false;
+    QTest::newRow("another port first") << "Front Hall" << int(Fault::ForeignSender) << none << nothing << hall
+                                        << true;
+    QTest::newRow("another port only") << "Front Hall" << (silent | int(Fault::ForeignSender)) << none << nothing
+                                       << hall << true;
+    QTest::newRow("another host first") << "Front Hall" << 0 << "quiet" << renamed << hall << true;
+    QTest::newRow("no answer") << "Front Hall" << silent << none << nothing << hall << false;
+    QTest::newRow("tail cut") << "Front Hall" << int(Fault::CutTail) << none << nothing << hall << false;
     // the answer must end with its tail
-    QTest::newRow("padding after the tail") << "Front Hall" << int(Fault::BytesAfterTail) << false << hall << false;
-    QTest::newRow("bytes before head") << "Front Hall" << int(Fault::BytesBeforeHead) << false << hall << false;
-    QTest::newRow("another host only") << "Front Hall" << silent << true << hall << false;
+    QTest::newRow("padding after the tail") << "Front Hall" << int(Fault::BytesAfterTail) << none << nothing << hall
+                                            << false;
+    QTest::newRow("bytes before head") << "Front Hall" << int(Fault::BytesBeforeHead) << none << nothing << hall
+                                       << false;
+    QTest::newRow("another host only") << "Front Hall" << silent << "quiet" << renamed << hall << false;
+    // what waits in the socket before the rename goes out is not its answer
+    QTest::newRow("a late level reply waiting, answered") << "Front Hall" << 0 << "amp" << levels << hall << true;
+    QTest::newRow("a late level reply waiting, no answer") << "Front Hall" << silent << "amp" << levels << hall
+                                                           << false;
+    QTest::newRow("an earlier rename's answer waiting, no answer") << "Front Hall" << silent << "amp" << renamed
+                                                                   << hall << false;
 }
 
 void TestConnectmode::rename()
 {
     QFETCH(QString, typed);
     QFETCH(int, faults);
-    QFETCH(bool, fromOtherHost);
+    QFETCH(QString, waitingFrom);
+    QFETCH(QByteArray, waiting);
     QFETCH(QByteArray, sent);
     QFETCH(bool, changed);
     runSearch({kAmpIp});
@@ -436,10 +510,13 @@ void TestConnectmode::rename()
 
     setFaults(ampEmu, faults);
     ampEmu.clearReceived();
-    if (fromOtherHost)
-        QVERIFY(lab->sendToPc("quiet", kAmpPort, kDialogPort, EmuCodec::reply(Edition::deviceType, kAmpId, 0x11, "\1")));
+    if (!waitingFrom.isEmpty()) {
+        QVERIFY(lab->sendToPc(waitingFrom, kAmpPort + 1, kDialogPort, waiting));
+        QTRY_VERIFY(dlg->transport()->waitReadable(0));
+    }
     MessageBoxCloser closer;
     QTest::mouseClick(dlg->btn_Set, Qt::LeftButton);
+    QTRY_VERIFY(dlg->btn_Set->isEnabled());   // disabled while the rename runs
     QTRY_COMPARE(closer.shown, changed ? 0 : 1);
 
     QCOMPARE(ampEmu.receivedCount(), 1);
@@ -556,6 +633,7 @@ void TestConnectmode::renameWhileConnected()
         dlg->lineEdit_DeviceName_2->setText(QString::fromLatin1(name));
         const int boxes = closer.shown;
         QTest::mouseClick(dlg->btn_Set, Qt::LeftButton);
+        QTRY_VERIFY(dlg->btn_Set->isEnabled());   // the rename has ended, and told its end
         toldSuccess << (closer.shown == boxes);
         if (closer.shown != boxes)
             QCOMPARE(closer.text, QStringLiteral("Change Failed"));
@@ -629,6 +707,24 @@ void TestConnectmode::identityWhileConnected()
     QCOMPARE(g_top->device->isOnline(), uint8_t(1));
 }
 
+// Addresses of the quiet host: there, but nothing listens on their port 5000.
+QStringList TestConnectmode::silentHosts(int n)
+{
+    constexpr int most = 49;
+    if (!silentHostsAdded) {
+        QStringList addresses;
+        for (int i = 1; i <= most; ++i)
+            addresses << QStringLiteral("10.77.0.%1/24").arg(99 + i);
+        silentHostsAdded = lab->addAddresses("quiet", addresses);
+        if (!silentHostsAdded)
+            qWarning("silent hosts: %s", qPrintable(lab->error()));
+    }
+    QStringList list;
+    for (int i = 1; i <= qMin(n, most); ++i)
+        list << QStringLiteral("10.77.0.%1").arg(99 + i);
+    return list;
+}
+
 void TestConnectmode::identityPacing_data()
 {
     QTest::addColumn<int>("hosts");
@@ -640,17 +736,7 @@ void TestConnectmode::identityPacing_data()
 void TestConnectmode::identityPacing()
 {
     QFETCH(int, hosts);
-    // the silent hosts are there but nothing listens on their port 5000
-    if (!silentHostsAdded) {
-        QStringList addresses;
-        for (int i = 1; i < 50; ++i)
-            addresses << QStringLiteral("10.77.0.%1/24").arg(99 + i);
-        QVERIFY2(lab->addAddresses("quiet", addresses), qPrintable(lab->error()));
-        silentHostsAdded = true;
-    }
-    QStringList list{kAmpIp};
-    for (int i = 1; i < hosts; ++i)
-        list << QStringLiteral("10.77.0.%1").arg(99 + i);
+    const QStringList list = QStringList{kAmpIp} + silentHosts(hosts - 1);
     auto* search = dlg->findChild<IdentitySearch*>();
     QVERIFY(search);
     QElapsedTimer t;
@@ -665,6 +751,75 @@ void TestConnectmode::identityPacing()
     QCOMPARE(dlg->tabIP->rowCount(), 1);
     QVERIFY2(took >= paced, qPrintable(QString::number(took)));
     QVERIFY2(took < paced + paced / 5 + 500, qPrintable(QString::number(took)));
+}
+
+// Connected over the network to an amplifier that leaves the disconnect
+// unanswered. The identity search over it and 12 silent hosts (the dialog
+// closed meanwhile), or a rename, waits for the socket while the user
+// clicks to disconnect and, 0.5 s after the disconnect went out, to
+// connect again: the connect ends within its attempts' time-outs, the
+// window keeps running throughout, and the search or the rename ends too.
+void TestConnectmode::connectInsideADirectTurn_data()
+{
+    QTest::addColumn<QString>("turn");
+    QTest::newRow("identity search, dialog closed") << "search";
+    QTest::newRow("rename") << "rename";
+}
+
+void TestConnectmode::connectInsideADirectTurn()
+{
+    QFETCH(QString, turn);
+    const QStringList quiet = silentHosts(12);
+    QCOMPARE(quiet.size(), 12);
+    connectOverNetwork();
+    if (QTest::currentTestFailed())
+        return;
+    amp->ignoreCommand(0x03, true);
+    auto undo = qScopeGuard([&] {
+        amp->ignoreCommand(0x03, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg->searching() && dlg->btn_Set->isEnabled(), 30000);
+        disconnectNetwork();
+    });
+    if (turn == "search") {
+        dlg->slo_GetAcitveHost(hostsAt(QStringList{kAmpIp} + quiet));
+        dlg->hide();
+    }
+    ampEmu.clearReceived();
+    Heartbeat beat;
+    harness->clickConnect();   // disconnects; the amplifier leaves it unanswered
+    QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+    std::function<void()> renameFirst;
+    if (turn == "rename") {
+        renameFirst = [this] {
+            dlg->lineEdit_DeviceName_2->setText(QStringLiteral("Renamed"));
+            QTest::mouseClick(dlg->btn_Set, Qt::LeftButton);
+        };
+    }
+    ConnectClickAfter second(*harness, ampEmu, 0x03, 500, renameFirst);
+    QTRY_VERIFY_WITH_TIMEOUT(second.ended(), 70000);
+    const qint64 took = second.took;
+    const QString ended = second.status;
+    const qint64 stalled = beat.longest();
+    qInfo("%s: the connect ended \"%s\" %lld ms after the second click, the event loop stalled %lld ms at most",
+          qPrintable(turn), qPrintable(ended), took, stalled);
+    QVERIFY2(ended == QLatin1String("Connected") || ended == QLatin1String("Disconnected"), qPrintable(ended));
+    QCOMPARE(g_top->device->isOnline(), uint8_t(ended == QLatin1String("Connected") ? 1 : 0));
+    QVERIFY(countOf(ampEmu, 0x02) >= 1);
+    // four short attempts and a long one, the full read, the closing steps
+    QVERIFY2(took < 30000, qPrintable(QString::number(took)));
+    QVERIFY2(stalled <= 300, qPrintable(QString::number(stalled)));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QProgressDialog*>(top) || !top->isVisible());
+    // the search and the rename end as well, and the dialog is usable again
+    QTRY_VERIFY_WITH_TIMEOUT(!dlg->searching() && dlg->btn_Set->isEnabled(), 30000);
+    QVERIFY(dlg->btn_Sweep->isEnabled());
+    if (turn == "rename") {
+        QCOMPARE(cell(0, 1), QStringLiteral("Renamed"));
+        QCOMPARE(amp->name(), QByteArray("Renamed").leftJustified(20, '\0'));
+    } else {
+        QCOMPARE(dlg->tabIP->rowCount(), 1);
+        QCOMPARE(cell(0, 2), kAmpIp);
+    }
 }
 
 void TestConnectmode::sweepCannotStart_data()

@@ -400,6 +400,48 @@ private slots:
         QCOMPARE(p->lineEdit_Name->text(), QString());
     }
 
+    // The main window's connect clicked while a store or a delete waits for
+    // its outcome, the amplifier silent to it and to the disconnect: the
+    // click disconnects and the wait ends failed at once; the next click,
+    // 0.5 s after the disconnect went out, connects again and ends within
+    // its attempts' time-outs, the window running throughout.
+    void connectClickedInsideAWait_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::newRow("store") << "store";
+        QTest::newRow("delete") << "delete";
+    }
+
+    void connectClickedInsideAWait()
+    {
+        QFETCH(QString, op);
+        const bool store = op == "store";
+        const uint8_t cmd = store ? 0x63 : 0x66;
+        SilentTo deafToOp(amp(), cmd);
+        SilentTo deaf(deafToOp, 0x03);
+        h->emulator().setBehaviour(&deaf);
+        FormProg* p = h->open(store ? 2 : 1);
+        h->clickRow(store ? 6 : 5);
+        if (store)
+            QTest::keyClicks(p->lineEdit_Name, QStringLiteral("Club"));
+        Heartbeat beat;
+        ConnectClickAfter first(*h, h->emulator(), cmd, 300);
+        ConnectClickAfter second(*h, h->emulator(), 0x03, 500);
+        ModalAnswers answers;
+        h->clickButton(store ? "btn_OK" : "btn_Delatesingle");
+        QTRY_VERIFY_WITH_TIMEOUT(second.ended(), 70000);
+        qInfo("%s: the connect ended \"%s\" %lld ms after the click, the event loop stalled %lld ms at most",
+              qPrintable(op), qPrintable(second.status), second.took, beat.longest());
+        QCOMPARE(answers.texts.value(0), store ? QStringLiteral("Save Failed") : QStringLiteral("Delete Failed"));
+        QVERIFY(first.ended() && first.clickedAtMs < answers.shownAtMs.value(0));
+        QCOMPARE(second.status, QStringLiteral("Connected"));
+        QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+        QVERIFY2(second.took < 20000, qPrintable(QString::number(second.took)));
+        QVERIFY2(beat.longest() <= 300, qPrintable(QString::number(beat.longest())));
+        QCOMPARE(h->count(cmd), 1);   // the disconnect cut its attempt short
+        QCOMPARE(int(g_top->waitReply), 0);
+    }
+
     void offlineDoesNothing_data()
     {
         QTest::addColumn<int>("mode");

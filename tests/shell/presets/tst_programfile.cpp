@@ -391,6 +391,41 @@ private slots:
         QCOMPARE(int(g_top->progWriting), 0);
     }
 
+    // The main window's connect clicked while the load waits for a block
+    // write the amplifier leaves unanswered, as it does the disconnect: the
+    // click disconnects and the load stops with its message; the next one,
+    // 0.5 s after the disconnect went out, connects again and ends within
+    // its attempts' time-outs, the window running throughout.
+    void connectClickedInsideTheLoad()
+    {
+        const QString path = inDir("hall" + ext());
+        writeFile(path, imageOf(3));
+        SilentTo deafToBlock(amp(), 0xD2);
+        SilentTo deaf(deafToBlock, 0x03);
+        h->emulator().setBehaviour(&deaf);
+        h->open(1);
+        h->clickRow(8);
+        QSignalSpy spy(&h->presets()->programFiles(), &ProgramFileFlow::finished);
+        Heartbeat beat;
+        ConnectClickAfter first(*h, h->emulator(), 0xD2, 300);
+        ConnectClickAfter second(*h, h->emulator(), 0x03, 500);
+        ModalAnswers answers;
+        h->presets()->loadProgramFrom(path);
+        QTRY_VERIFY_WITH_TIMEOUT(second.ended(), 70000);
+        qInfo("the connect ended \"%s\" %lld ms after the click, the event loop stalled %lld ms at most",
+              qPrintable(second.status), second.took, beat.longest());
+        QTRY_COMPARE(spy.size(), 1);
+        QCOMPARE(spy.first().first().toBool(), false);
+        QCOMPARE(answers.titles.value(0), QStringLiteral("Load"));
+        QVERIFY(first.ended() && first.clickedAtMs < answers.shownAtMs.value(0));
+        QCOMPARE(second.status, QStringLiteral("Connected"));
+        QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+        QVERIFY2(second.took < 20000, qPrintable(QString::number(second.took)));
+        QVERIFY2(beat.longest() <= 300, qPrintable(QString::number(beat.longest())));
+        QCOMPARE(h->count(0xD2), 1);   // the disconnect cut its attempt short
+        QCOMPARE(int(g_top->progWriting), 0);
+    }
+
     // A block write whose first attempt the amplifier misses is answered on
     // its retry, which over USB goes out only after the whole read time-out:
     // the load waits for it and goes on, and says nothing. One whose both
