@@ -116,10 +116,29 @@ void CProtocol::withdraw(const RecordFilter& which, const RecordSink& dropped)
     }
 }
 
+int CProtocol::amend(const RecordFilter& which, const RecordChange& change)
+{
+    std::lock_guard<std::mutex> hold(queueLock);
+    int n = 0;
+    for (packet_t* p : queue) {
+        if (!which(*p))
+            continue;
+        change(*p);
+        ++n;
+    }
+    return n;
+}
+
 int CProtocol::queued()
 {
     std::lock_guard<std::mutex> hold(queueLock);
     return int(queue.size());
+}
+
+int CProtocol::queued(const RecordFilter& which)
+{
+    std::lock_guard<std::mutex> hold(queueLock);
+    return int(std::count_if(queue.begin(), queue.end(), [&which](const packet_t* p) { return which(*p); }));
 }
 
 bool CProtocol::send(packet_t* pkt)

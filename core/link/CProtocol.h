@@ -38,6 +38,7 @@ public:
     bool openUsb() override;
     void closeUsb() override;
     void withdraw(const RecordFilter& which, const RecordSink& dropped) override;
+    int amend(const RecordFilter& which, const RecordChange& change) override;
 
     // The current network transport (the own one until setNet).
     net_if* getNet();
@@ -49,6 +50,8 @@ public:
     ExchangeGate& exchange() { return exchangeLock; }
     // Records waiting (not counting the one in process).
     int queued();
+    // Records waiting that `which` picks (run under the queue's lock).
+    int queued(const RecordFilter& which);
 
     void ParseRpl(packet_t* pkt, uint8_t b, uint8_t mode, uint8_t netAddr);
     bool ProcessPkt(packet_t* pkt);
