@@ -38,6 +38,11 @@ void CTOPRZM7::withdraw(uint8_t cmd)
     m_remote->withdraw([cmd](uint8_t c) { return c == cmd; });
 }
 
+bool CTOPRZM7::owesBand(int ch, int band) const
+{
+    return ch >= 0 && ch < 256 && band >= 0 && band < 256 && m_remote->owesBand(uint8_t(ch), uint8_t(band));
+}
+
 void waitMs(unsigned ms)
 {
     QElapsedTimer clock;

@@ -30,6 +30,9 @@ public:
     // Takes back the requests of `cmd` still queued or on the wire (see
     // CRemoteDevice::withdraw).
     void withdraw(uint8_t cmd);
+    // The amplifier has not yet taken the band's newest write, which failed
+    // or was refused once (see CRemoteDevice::owesBand).
+    bool owesBand(int ch, int band) const;
 
     IDEVICE* device = nullptr;         // the remote device
     IPROTOCOL* protocol = nullptr;     // the main link's protocol object
