@@ -190,7 +190,8 @@ void EqPage::flushRedraw()
     dev()->broadcastRefresh(cmd_curve_update, ch, 0);
 }
 
-// A value equal to the model's is not sent: the band already carries it.
+// A value equal to the model's is not sent: the band already carries it,
+// unless the amplifier has not taken it yet.
 void EqPage::sendEnables()
 {
     enable.sendEach(bandSender(&IDEVICE::getBandEnable, &IDEVICE::setBandEnable));
@@ -204,7 +205,7 @@ void EqPage::sendFreqs()
 // The remote device sends the band itself when its gain is set.
 void EqPage::sendGain(int ch, int b, int code)
 {
-    if (code == dev()->getBandGain(ch, b))
+    if (code == dev()->getBandGain(ch, b) && !g_top->owesBand(ch, b))
         return;
     dev()->setBandGain(ch, b, code, 0);
     redrawChannel = ch;

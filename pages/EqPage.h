@@ -1,5 +1,6 @@
 #pragma once
 #include "CPage.h"
+#include "CTOPRZM7.h"
 #include "PendingEdits.h"
 
 #include <vector>
@@ -93,12 +94,12 @@ protected:
     void sendGain(int channel, int band, int code);
     void sendQs();
     // A send of one band field: the model's setter and the band record,
-    // unless the model already holds the value.
+    // unless the model already holds the value and the amplifier has it.
     template <class Get, class Set> auto bandSender(Get get, Set set)
     {
         return [this, get, set](int ch, int b, int v) {
             IDEVICE* d = dev();
-            if (v == int((d->*get)(ch, b)))
+            if (v == int((d->*get)(ch, b)) && !g_top->owesBand(ch, b))
                 return;
             (d->*set)(ch, b, v);
             sendBand(ch, b);

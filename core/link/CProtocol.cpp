@@ -163,10 +163,29 @@ int CProtocol::attemptMs(const packet_t& pkt)
     return int(pkt.delay) + read + usb_com::secondReportWaitMs + state13Ms + recoveryMs;
 }
 
+int CProtocol::amend(const RecordFilter& which, const RecordChange& change)
+{
+    std::lock_guard<std::mutex> hold(queueLock);
+    int n = 0;
+    for (Queued& q : queue) {
+        if (!which(*q.pkt))
+            continue;
+        change(*q.pkt);
+        ++n;
+    }
+    return n;
+}
+
 int CProtocol::queued()
 {
     std::lock_guard<std::mutex> hold(queueLock);
     return int(queue.size());
+}
+
+int CProtocol::queued(const RecordFilter& which)
+{
+    std::lock_guard<std::mutex> hold(queueLock);
+    return int(std::count_if(queue.begin(), queue.end(), [&which](const Queued& q) { return which(*q.pkt); }));
 }
 
 bool CProtocol::send(packet_t* pkt)

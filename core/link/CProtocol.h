@@ -41,6 +41,7 @@ public:
     void withdraw(const RecordFilter& which, const RecordSink& dropped) override;
     int attemptMs(const packet_t& pkt) override;
     void withdrawQueued(const RecordFilter& which, const RecordSink& dropped) override;
+    int amend(const RecordFilter& which, const RecordChange& change) override;
 
     // One waiting record and the link it was queued for.
     struct Queued {
@@ -58,6 +59,8 @@ public:
     ExchangeGate& exchange() { return exchangeLock; }
     // Records waiting (not counting the one in process).
     int queued();
+    // Records waiting that `which` picks (run under the queue's lock).
+    int queued(const RecordFilter& which);
 
     void ParseRpl(packet_t* pkt, uint8_t b, uint8_t mode, uint8_t netAddr);
     // Without a link: over the current one.

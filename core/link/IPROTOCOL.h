@@ -48,6 +48,12 @@ public:
     // As withdraw, but only records still waiting in the queue are taken
     // back; the record in process is left to its attempts.
     virtual void withdrawQueued(const RecordFilter& which, const RecordSink& dropped) = 0;
+    // Changes requests still waiting in the queue (none in process): every
+    // record `which` picks is handed to `change`, which may rewrite its
+    // payload. Both run at once on the caller's thread, under the queue's
+    // lock, as for withdraw. Returns how many records were changed.
+    using RecordChange = std::function<void(packet_t&)>;
+    virtual int amend(const RecordFilter& which, const RecordChange& change) = 0;
 protected:
     ~IPROTOCOL() = default;
 };

@@ -19,6 +19,8 @@ namespace {
 // destructor) could leave any behind. This bounds the table should they.
 constexpr size_t pendingLimit = 1024;
 
+static_assert(EditLedger::maxPayload == CRemoteDevice::maxPayload, "an edit carries any payload");
+
 constexpr int progNumbers = 31;   // 0 current, 1-30 presets
 constexpr int progInfoBytes = 22;
 // data bytes each reply handler reads
@@ -79,19 +81,24 @@ void CRemoteDevice::setBandGain(int ch, int band, int gain, int unused)
 
 // ---- queuing
 
-void CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len)
+bool CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len)
 {
-    queue(c, payload, len, local->getDevAddr());
+    return queue(c, payload, len, local->getDevAddr());
 }
 
-void CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len, uint8_t addr)
+bool CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len, uint8_t addr)
+{
+    return queue(c, payload, len, addr, Edit{});
+}
+
+bool CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len, uint8_t addr, const Edit& edit)
 {
     const WaitTokens t = currentTokens();
     // A request that never goes out ends the wait it belongs to at once.
     if ((!c.anyState && !local->isOnline()) || !protocol || len < 0 || len > maxPayload
         || (len > 0 && !payload)) {
         failWaits(c.code, t);
-        return;
+        return false;
     }
     packet_t* pkt = new packet_t();
     pkt->cmd = c.code;
@@ -110,9 +117,10 @@ void CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len, uin
         std::lock_guard<std::mutex> l(pendingLock);
         if (pending.size() >= pendingLimit)
             pending.clear();
-        pending[pkt] = Pending{t, c.code, due};
+        pending[pkt] = Pending{t, c.code, due, edit};
     }
-    if (!protocol->send(pkt)) {
+    const bool taken = protocol->send(pkt);
+    if (!taken) {
         // freed unsent; its address is only a key here, and only this
         // (GUI) thread queues
         {
@@ -122,6 +130,95 @@ void CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len, uin
         unsent(c.code, t);
     }
     local->setRequestPending(100);
+    return taken;
+}
+
+// ---- the edits the amplifier owes an answer to
+
+void CRemoteDevice::queueEdit(const Command& c, const uint8_t* payload, int len, int targetBytes)
+{
+    if (!local->isOnline() || !protocol || len < targetBytes || len > EditLedger::maxPayload || !payload) {
+        queue(c, payload, len);   // sends nothing, ends the waits
+        return;
+    }
+    EditLedger::Write w;
+    w.cmd = c.code;
+    w.replyLen = c.replyLen;
+    w.waitMs = c.waitMs;
+    w.tries = c.tries;
+    w.len = uint8_t(len);
+    std::memcpy(w.data, payload, size_t(len));
+    sendEdit(ledger.edited(EditLedger::keyOf(c.code, payload, targetBytes), w));
+}
+
+void CRemoteDevice::sendEdit(const EditLedger::Send& s)
+{
+    if (s.amend && amendWaiting(s))
+        return;
+    ledger.queuing(s);
+    const EditLedger::Write& w = s.write;
+    if (!queue({w.cmd, w.replyLen, w.waitMs, w.tries}, w.data, w.len, local->getDevAddr(), Edit{true, s.key, s.seq}))
+        ledger.refused(s);
+}
+
+// The record of the key that carries the value the ledger last queued, if
+// it still waits, takes the newer value in its place. The ledger hears of
+// it while the record cannot yet be taken, so its outcome comes after.
+bool CRemoteDevice::amendWaiting(const EditLedger::Send& s)
+{
+    auto mine = [this, &s](const packet_t& p) {
+        std::lock_guard<std::mutex> l(pendingLock);
+        auto it = pending.find(&p);
+        return it != pending.end() && it->second.edit.tracked && it->second.edit.key == s.key
+               && it->second.edit.seq == s.target;
+    };
+    auto carry = [this, &s](packet_t& p) {
+        std::memcpy(p.data, s.write.data, s.write.len);
+        p.len = s.write.len;
+        {
+            std::lock_guard<std::mutex> l(pendingLock);
+            auto it = pending.find(&p);
+            if (it != pending.end())
+                it->second.edit.seq = s.seq;
+        }
+        ledger.amended(s);
+    };
+    return protocol->amend(mine, carry) > 0;
+}
+
+// An owed edit of a link that has gone is the reconnect's full read's to
+// settle.
+void CRemoteDevice::resendOwed()
+{
+    if (local->isOnline() < 1) {
+        ledger.forget();
+        return;
+    }
+    for (const EditLedger::Send& s : ledger.owed())
+        sendEdit(s);
+}
+
+void CRemoteDevice::broadcastTimeOut()
+{
+    local->broadcastTimeOut();
+    resendOwed();
+}
+
+bool CRemoteDevice::owesBand(uint8_t ch, uint8_t band) const
+{
+    const uint8_t target[] = {chcode(ch), band};
+    return ledger.owes(EditLedger::keyOf(0x20, target, 2));
+}
+
+// Only while the level reads fail as well: a link that ignores one command
+// but answers the polls is alive.
+void CRemoteDevice::countFailedWrite()
+{
+    if (!flags || local->isOnline() < 1)
+        return;
+    uint8_t n = flags->levelErrors.load(std::memory_order_relaxed);
+    while (n >= 1 && n < 255 && !flags->levelErrors.compare_exchange_weak(n, uint8_t(n + 1))) {
+    }
 }
 
 void CRemoteDevice::unsent(uint8_t cmd, const WaitTokens& t)
@@ -150,8 +247,11 @@ void CRemoteDevice::takeBack(const IPROTOCOL::RecordFilter& which, bool queuedOn
         protocol->withdrawQueued(which, dropped);
     else
         protocol->withdraw(which, dropped);
-    for (const Pending& g : gone)
+    for (const Pending& g : gone) {
+        if (g.edit.tracked)
+            ledger.ended(g.edit.key, g.edit.seq, false);
         unsent(g.cmd, g.tokens);
+    }
 }
 
 void CRemoteDevice::withdraw(const std::function<bool(uint8_t cmd)>& which)
@@ -191,11 +291,15 @@ void CRemoteDevice::withdrawLinkRequests()
     withdraw([](uint8_t cmd) { return !sentInAnyState(cmd); });
 }
 
+// The reconnect's full read is the truth: nothing is owed to a link that
+// has gone.
 void CRemoteDevice::setOnline(uint8_t online)
 {
     local->setOnline(online);
-    if (online < 1)
+    if (online < 1) {
+        ledger.forget();
         withdrawLinkRequests();
+    }
 }
 
 bool CRemoteDevice::awaiting(uint8_t cmd)
@@ -236,15 +340,15 @@ void CRemoteDevice::failWaits(uint8_t cmd, const WaitTokens& t)
         flags->progWriting.failFor(t.progWriting);
 }
 
-CRemoteDevice::WaitTokens CRemoteDevice::takeTokens(const packet_t* pkt)
+CRemoteDevice::Pending CRemoteDevice::takePending(const packet_t* pkt)
 {
     std::lock_guard<std::mutex> l(pendingLock);
     auto it = pending.find(pkt);
     if (it == pending.end())
-        return WaitTokens{};
-    WaitTokens t = it->second.tokens;
+        return Pending{};
+    Pending taken = it->second;
     pending.erase(it);
-    return t;
+    return taken;
 }
 
 // ---- the command set
@@ -273,13 +377,13 @@ void CRemoteDevice::sendEqBand(uint8_t ch, uint8_t band, BandRecord rec)
 {
     uint8_t p[9] = {chcode(ch), band};
     ProgBlock::encodeBand(rec, p + 2);
-    queue({0x20, 1, 50, 2}, p, 9);
+    queueEdit({0x20, 1, 50, 2}, p, 9, 2);
 }
 
 void CRemoteDevice::sendEqBypass(uint8_t ch, uint8_t on)
 {
     const uint8_t p[] = {chcode(ch), on};
-    queue({0x22, 1, 20, 2}, p, 2);
+    queueEdit({0x22, 1, 20, 2}, p, 2, 1);
 }
 
 void CRemoteDevice::sendCrossover(uint8_t ch, uint8_t which, uint8_t type, uint16_t frequency,
@@ -287,7 +391,7 @@ void CRemoteDevice::sendCrossover(uint8_t ch, uint8_t which, uint8_t type, uint1
 {
     const uint8_t p[] = {chcode(ch), which, uint8_t(type + 1), uint8_t(frequency & 0xFF),
                          uint8_t(frequency >> 8), enable};
-    queue({0x23, 1, 20, 2}, p, 6);
+    queueEdit({0x23, 1, 20, 2}, p, 6, 2);
 }
 
 void CRemoteDevice::sendLimiter(uint8_t ch, const uint8_t* values)
@@ -296,7 +400,7 @@ void CRemoteDevice::sendLimiter(uint8_t ch, const uint8_t* values)
         return;
     uint8_t p[6] = {chcode(ch)};
     std::memcpy(p + 1, values, 5);
-    queue({0x30, 1, 20, 2}, p, 6);
+    queueEdit({0x30, 1, 20, 2}, p, 6, 1);
 }
 
 void CRemoteDevice::sendParam(uint8_t ch, uint8_t id, const uint8_t* bytes, uint8_t n)
@@ -306,40 +410,49 @@ void CRemoteDevice::sendParam(uint8_t ch, uint8_t id, const uint8_t* bytes, uint
     uint8_t p[maxPayload] = {chcode(ch), id};
     if (n)
         std::memcpy(p + 2, bytes, n);
-    // the load test and the sine sweep are switched with a single attempt
+    // the load test and the sine sweep are switched with a single attempt;
+    // the load test and the sweep's start are never sent again, and a start
+    // ends what an earlier stop still owed
     const uint8_t tries = (id == 6 || id == 20) ? 1 : 2;
-    queue({0x43, 1, 20, tries}, p, n + 2);
+    const bool start = id == 20 && n > 0 && bytes[0] != 0;
+    if (id == 6 || start) {
+        if (start)
+            ledger.drop(EditLedger::keyOf(0x43, p, 2));
+        queue({0x43, 1, 20, tries}, p, n + 2);
+        return;
+    }
+    queueEdit({0x43, 1, 20, tries}, p, n + 2, 2);
 }
 
 void CRemoteDevice::sendGainMute(uint8_t ch, uint8_t mute, uint8_t gain)
 {
     const uint8_t p[] = {chcode(ch), mute, gain};
-    queue({0x50, 1, 20, 2}, p, 3);
+    queueEdit({0x50, 1, 20, 2}, p, 3, 1);
 }
 
 void CRemoteDevice::sendDelay(uint8_t ch, uint32_t samples, uint8_t enable)
 {
     const uint8_t top = uint8_t(((samples >> 16) & 0x7F) | (enable ? 0x80 : 0));
     const uint8_t p[] = {chcode(ch), uint8_t(samples & 0xFF), uint8_t((samples >> 8) & 0xFF), top};
-    queue({0x51, 1, 20, 2}, p, 4);
+    queueEdit({0x51, 1, 20, 2}, p, 4, 1);
 }
 
 void CRemoteDevice::sendPolarity(uint8_t ch, uint8_t value)
 {
     const uint8_t p[] = {chcode(ch), value};
-    queue({0x52, 1, 20, 2}, p, 2);
+    queueEdit({0x52, 1, 20, 2}, p, 2, 1);
 }
 
 void CRemoteDevice::sendInputMode(uint8_t pair, uint8_t mode)
 {
     const uint8_t p[] = {chcode(pair), mode};
-    queue({0x53, 1, 20, 2}, p, 2);
+    queueEdit({0x53, 1, 20, 2}, p, 2, 1);
 }
 
 void CRemoteDevice::sendOutputMode(uint8_t pair, uint8_t mode)
 {
     const uint8_t p[] = {chcode(pair), mode};
-    queue({0x54, 1, 20, 2}, p, 2);
+    queueEdit({0x54, 1, 20, 2}, p, 2, 1);
 }
 
 void CRemoteDevice::readLevels()
@@ -393,8 +506,10 @@ void CRemoteDevice::storeProg(uint8_t program, const char* name)
     queue({0x63, 1, 200, 2}, p, sizeof p);
 }
 
+// The preset replaces whatever edits the amplifier still owed an answer to.
 void CRemoteDevice::recallProg(uint8_t program)
 {
+    ledger.forget();
     queue({0x62, 1, 2000, 1}, &program, 1);
 }
 
@@ -448,8 +563,11 @@ void CRemoteDevice::onPacket(packet_t* pkt)
 {
     if (!pkt)
         return;
-    const WaitTokens t = takeTokens(pkt);
+    const Pending owner = takePending(pkt);
+    const WaitTokens& t = owner.tokens;
     const packet_t& p = *pkt;
+    if (owner.edit.tracked && ledger.ended(owner.edit.key, owner.edit.seq, answered(p)) && !answered(p))
+        countFailedWrite();
     const bool zh = local->isChinese();
     local->setRequestPending(0);
     switch (p.cmd) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "CLocalDevice.h"
+#include "EditLedger.h"
 #include "IDEVICE.h"
 #include "IPROTOCOL.h"
 #include <atomic>
@@ -46,6 +47,10 @@ public:
     // passed since it was queued, is taken back: it never goes out, and the
     // wait fails. One on the wire is left to its attempts.
     void expireWait(const WaitFlag& flag);
+    // A write of the band failed or was refused, and the amplifier has not
+    // answered the band's newest record since: the model's value is not
+    // yet the amplifier's.
+    bool owesBand(uint8_t ch, uint8_t band) const;
 
     void reset() override {}
     void setCommStatus(ICommStatus* sink) override { statusSink.store(sink, std::memory_order_release); }
@@ -55,7 +60,8 @@ public:
     void attachWidget(IDISPWIDGET* w) override { local->attachWidget(w); }
     void detachWidget(IDISPWIDGET* w) override { local->detachWidget(w); }
     void broadcastRefresh(int code, int a, int b) override { local->broadcastRefresh(code, a, b); }
-    void broadcastTimeOut() override { local->broadcastTimeOut(); }
+    // After the displays' sends, the owed edits go out again.
+    void broadcastTimeOut() override;
     void setCurChannel(uint8_t ch) override { local->setCurChannel(ch); }
     uint8_t getCurChannel() override { return local->getCurChannel(); }
     void setRequestPending(uint8_t v) override { local->setRequestPending(v); }
@@ -254,16 +260,33 @@ private:
         uint32_t progWriting = 0;
     };
     using Clock = std::chrono::steady_clock;
+    // An edit write's place in the ledger.
+    struct Edit {
+        bool tracked = false;
+        EditLedger::Key key = 0;
+        uint64_t seq = 0;
+    };
     // A request queued and not yet handled.
     struct Pending {
         WaitTokens tokens;
         uint8_t cmd = 0;
         Clock::time_point due;   // its attempts are over by then
+        Edit edit;
     };
 
-    void queue(const Command& c, const uint8_t* payload, int len, uint8_t addr);
-    void queue(const Command& c, const uint8_t* payload, int len);
-    WaitTokens takeTokens(const packet_t* pkt);
+    // False when the record was not queued (offline, refused, unsafe).
+    bool queue(const Command& c, const uint8_t* payload, int len, uint8_t addr, const Edit& edit);
+    bool queue(const Command& c, const uint8_t* payload, int len, uint8_t addr);
+    bool queue(const Command& c, const uint8_t* payload, int len);
+    // An edit write: its first `targetBytes` payload bytes name its target.
+    void queueEdit(const Command& c, const uint8_t* payload, int len, int targetBytes);
+    void sendEdit(const EditLedger::Send& s);
+    bool amendWaiting(const EditLedger::Send& s);
+    void resendOwed();
+    // An edit write that failed while the level reads fail too counts
+    // towards the lost link as they do.
+    void countFailedWrite();
+    Pending takePending(const packet_t* pkt);
     WaitTokens currentTokens() const;
     // Marks the waits `cmd` would have ended as failed (a no-op for a wait
     // that was cleared or replaced meanwhile).
@@ -298,7 +321,10 @@ private:
     IPROTOCOL* protocol = nullptr;
     CHubFlags* flags = nullptr;
     // guards pending: queued on the GUI thread, answered on the protocol
-    // thread; taken after the protocol's queue lock when records are withdrawn
+    // thread; taken after the protocol's queue lock when records are
+    // withdrawn or amended
     std::mutex pendingLock;
     std::unordered_map<const packet_t*, Pending> pending;
+    // the edits owed an answer; its own lock comes after every other
+    EditLedger ledger;
 };

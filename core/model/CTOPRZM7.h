@@ -34,6 +34,9 @@ public:
     // still queued past the time its attempts could take (see
     // CRemoteDevice::expireWait).
     void expireWait(const WaitFlag& flag);
+    // The amplifier has not yet taken the band's newest write, which failed
+    // or was refused once (see CRemoteDevice::owesBand).
+    bool owesBand(int ch, int band) const;
 
     IDEVICE* device = nullptr;         // the remote device
     IPROTOCOL* protocol = nullptr;     // the main link's protocol object

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 // Stands in for the protocol object: keeps every queued record and lets a
@@ -31,11 +32,12 @@ public:
 
     bool openUsb() override { return true; }
     void closeUsb() override {}
-    // Queued records are those not yet answered; none is in process.
+    // Queued records are those not yet answered or taken; a taken one is
+    // left for the test to finish, as the protocol cuts its attempt short.
     void withdraw(const RecordFilter& which, const RecordSink& dropped) override
     {
         for (size_t i = 0; i < sent.size();) {
-            if (!which(*sent[i])) {
+            if (taken.count(sent[i].get()) || !which(*sent[i])) {
                 ++i;
                 continue;
             }
@@ -46,6 +48,20 @@ public:
     }
     int attemptMs(const packet_t&) override { return attemptTimeMs; }
     void withdrawQueued(const RecordFilter& which, const RecordSink& dropped) override { withdraw(which, dropped); }
+    // Only records not taken (see take) are still waiting.
+    int amend(const RecordFilter& which, const RecordChange& change) override
+    {
+        int n = 0;
+        for (const auto& p : sent) {
+            if (taken.count(p.get()) || !which(*p))
+                continue;
+            change(*p);
+            ++n;
+        }
+        return n;
+    }
+    // Record i leaves the queue for the wire, as the protocol thread takes it.
+    void take(int i) { taken.insert(sent.at(size_t(i)).get()); }
 
     int count() const { return int(sent.size()); }
     const packet_t& at(int i) const { return *sent.at(size_t(i)); }
@@ -62,6 +78,7 @@ public:
     {
         std::unique_ptr<packet_t> p = std::move(sent.at(size_t(i)));
         sent.erase(sent.begin() + i);
+        taken.erase(p.get());
         p->rlen = uint8_t(data.size());
         std::memcpy(p->rdata, data.constData(), size_t(data.size()));
         p->rcmd = rcmd < 0 ? p->cmd : uint8_t(rcmd);
@@ -76,6 +93,7 @@ public:
     }
 
     std::vector<std::unique_ptr<packet_t>> sent;
+    std::set<const packet_t*> taken;   // on the wire: no longer amended
     IProtocolEvent* listener = nullptr;
     uint8_t mode = 1;
     bool refuse = false;   // refuse every record, as a full queue does

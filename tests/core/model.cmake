@@ -20,3 +20,7 @@ dovan_add_test(tst_splitreplies SOURCES ${_m}/tst_splitreplies.cpp ${_m}/StoreSn
 # by its own reply, over UDP and USB, with scaled and real time-outs.
 dovan_add_test(tst_latereplies SOURCES ${_m}/tst_latereplies.cpp
   LIBS dovan_model dovan_emulator dovan_hidstub EDITIONS 4 2 NETNS LABELS tsan TIMEOUT 180)
+# Edits on a slow, lossy link with the real protocol thread: a newer value
+# takes its target's waiting record, a missed one goes out again.
+dovan_add_test(tst_owededits SOURCES ${_m}/tst_owededits.cpp
+  LIBS dovan_model dovan_emulator dovan_hidstub NETNS LABELS tsan TIMEOUT 60)

@@ -42,6 +42,7 @@ private slots:
     void controlFromAnotherThread();
     void withdrawDropsQueuedAndCutsInProcess();
     void withdrawQueuedLeavesTheOneInProcess();
+    void amendChangesOnlyQueuedRecords();
     void borrowingCutsTheAttemptShort();
     void freeLeaseOnlyBetweenAttempts();
     void noAttemptWhileLent();
@@ -420,6 +421,34 @@ void tst_protocol::withdrawQueuedLeavesTheOneInProcess()
     for (const AmpEmulator::ReceivedFrame& f : emu->received())
         sent << f.request.cmd;
     QCOMPARE(sent, (QList<uint8_t>{0xA0, 0xA0, 0x03}));   // both attempts of the one on the wire
+}
+
+// The records still queued that the filter picks take the new payload and
+// go out with it in their place; the record in process is not offered.
+void tst_protocol::amendChangesOnlyQueuedRecords()
+{
+    listener->hold();
+    proto->send(makePacket(0x51, QByteArray::fromHex("100100")));
+    QTRY_COMPARE(listener->count(), 1);                   // in process, in the listener
+    proto->send(makePacket(0x51, QByteArray::fromHex("100200")));
+    proto->send(makePacket(0x50, QByteArray::fromHex("100000")));
+    proto->send(makePacket(0x51, QByteArray::fromHex("110300")));
+    QList<QByteArray> offered;
+    const int changed = proto->amend(
+        [&offered](const packet_t& p) {
+            offered << QByteArray(reinterpret_cast<const char*>(p.data), p.len).toHex();
+            return p.cmd == 0x51 && p.data[0] == 0x10;
+        },
+        [](packet_t& p) { p.data[1] = 9; });
+    QCOMPARE(changed, 1);
+    QCOMPARE(offered, (QList<QByteArray>{"100200", "100000", "110300"}));
+    QCOMPARE(proto->queued([](const packet_t& p) { return p.cmd == 0x51; }), 2);
+    listener->release();
+    QTRY_COMPARE(listener->count(), 4);
+    QList<QByteArray> sent;
+    for (const AmpEmulator::ReceivedFrame& f : emu->received())
+        sent << f.request.payload.toHex();
+    QCOMPARE(sent, (QList<QByteArray>{"100100", "100900", "100000", "110300"}));
 }
 
 // Another thread borrows the transports while a 5 s read waits: the

@@ -1,3 +1,4 @@
+#include "CHubFlags.h"
 #include "CRemoteDevice.h"
 #include "CommandCases.h"
 #include "FakeProtocol.h"
@@ -24,17 +25,41 @@ private slots:
     void unsafeArgumentsSendNothing();
     void namesAreReadNoFurtherThanTwentyBytes();
     void parametersPassToStore();
+    void newerEditTakesTheWaitingRecord_data();
+    void newerEditTakesTheWaitingRecord();
+    void refusedEditIsOwed();
+    void failedEditIsOwedUntilAnswered();
+    void supersededEditIsNotOwed();
+    void offlineForgetsAndStaleRecordsTouchNothing();
+    void sweepStopOwedStartNot();
+    void failedEditsCountOnlyWithFailingLevelReads();
 
 private:
+    // The record finished after its last attempt, answered or not.
+    void answer(int i) { proto->answer(i, QByteArray(1, '\1')); }
+    void fail(int i) { proto->answer(i, {}, 0, 1); }
+    QList<QByteArray> payloads() const;
+
     CRemoteDevice* dev = nullptr;
     FakeProtocol* proto = nullptr;
+    CHubFlags flags;
 };
+
+QList<QByteArray> TestRemoteDevice::payloads() const
+{
+    QList<QByteArray> list;
+    for (int i = 0; i < proto->count(); ++i)
+        list << QByteArray(1, char(proto->at(i).cmd)).toHex() + proto->payload(i).toHex();
+    return list;
+}
 
 void TestRemoteDevice::init()
 {
     dev = new CRemoteDevice;
     proto = new FakeProtocol;
     dev->setProtocol(proto);
+    dev->setHubFlags(&flags);
+    flags.levelErrors = 0;
     proto->addListener(dev);
     dev->setOnline(1);
     dev->setDevAddr(5);
@@ -187,6 +212,229 @@ void TestRemoteDevice::parametersPassToStore()
     dev->resetEq(4);
     QCOMPARE(disp.codes(), QList<int>{cmd_reload});
     QCOMPARE(proto->count(), 0);
+}
+
+// Per command, the target a newer value replaces: the first edit, a newer
+// value of its target and an edit of a neighbouring target.
+void TestRemoteDevice::newerEditTakesTheWaitingRecord_data()
+{
+    QTest::addColumn<Op>("first");
+    QTest::addColumn<Op>("newer");
+    QTest::addColumn<Op>("neighbour");
+    QTest::addColumn<QByteArray>("sent");   // newer, then neighbour: command and payload in hex
+    BandRecord band{238, 30, 32, 0x80};
+    BandRecord louder{238, 40, 32, 0x80};
+    const uint8_t lim[5] = {1, 2, 3, 4, 5};
+    const uint8_t lim2[5] = {9, 2, 3, 4, 5};
+    const uint8_t v1[1] = {1};
+    const uint8_t v2[1] = {2};
+    QTest::newRow("EQ band: channel and band") << Op([=](IDEVICE& d) { d.sendEqBand(5, 3, band); })
+        << Op([=](IDEVICE& d) { d.sendEqBand(5, 3, louder); }) << Op([=](IDEVICE& d) { d.sendEqBand(5, 4, band); })
+        << QByteArray("20110380ee0028002000 20110480ee001e002000");
+    QTest::newRow("bypass: channel") << Op([](IDEVICE& d) { d.sendEqBypass(1, 0); })
+        << Op([](IDEVICE& d) { d.sendEqBypass(1, 1); }) << Op([](IDEVICE& d) { d.sendEqBypass(2, 1); })
+        << QByteArray("220101 220201");
+    QTest::newRow("crossover: channel and point") << Op([](IDEVICE& d) { d.sendCrossover(4, 0, 1, 100, 1); })
+        << Op([](IDEVICE& d) { d.sendCrossover(4, 0, 1, 120, 1); })
+        << Op([](IDEVICE& d) { d.sendCrossover(4, 1, 1, 100, 1); })
+        << QByteArray("23100002780001 23100102640001");
+    QTest::newRow("limiter: channel") << Op([=](IDEVICE& d) { d.sendLimiter(6, lim); })
+        << Op([=](IDEVICE& d) { d.sendLimiter(6, lim2); }) << Op([=](IDEVICE& d) { d.sendLimiter(7, lim); })
+        << QByteArray("30120902030405 30130102030405");
+    QTest::newRow("parameter: channel and id") << Op([=](IDEVICE& d) { d.sendParam(4, 7, v1, 1); })
+        << Op([=](IDEVICE& d) { d.sendParam(4, 7, v2, 1); }) << Op([=](IDEVICE& d) { d.sendParam(4, 8, v1, 1); })
+        << QByteArray("43100702 43100801");
+    QTest::newRow("gain and mute: channel") << Op([](IDEVICE& d) { d.sendGainMute(0, 0, 10); })
+        << Op([](IDEVICE& d) { d.sendGainMute(0, 0, 20); }) << Op([](IDEVICE& d) { d.sendGainMute(4, 0, 10); })
+        << QByteArray("50000014 5010000a");
+    QTest::newRow("delay: channel") << Op([](IDEVICE& d) { d.sendDelay(5, 100, 1); })
+        << Op([](IDEVICE& d) { d.sendDelay(5, 300, 1); }) << Op([](IDEVICE& d) { d.sendDelay(6, 100, 1); })
+        << QByteArray("51112c0180 5112640080");
+    QTest::newRow("polarity: channel") << Op([](IDEVICE& d) { d.sendPolarity(4, 0); })
+        << Op([](IDEVICE& d) { d.sendPolarity(4, 1); }) << Op([](IDEVICE& d) { d.sendPolarity(5, 0); })
+        << QByteArray("521001 521100");
+    QTest::newRow("input mode: pair") << Op([](IDEVICE& d) { d.sendInputMode(4, 1); })
+        << Op([](IDEVICE& d) { d.sendInputMode(4, 2); }) << Op([](IDEVICE& d) { d.sendInputMode(6, 1); })
+        << QByteArray("531002 531201");
+    QTest::newRow("output mode: pair") << Op([](IDEVICE& d) { d.sendOutputMode(0x10, 0); })
+        << Op([](IDEVICE& d) { d.sendOutputMode(0x10, 1); }) << Op([](IDEVICE& d) { d.sendOutputMode(0x12, 0); })
+        << QByteArray("541001 541200");
+}
+
+// On a healthy link every send keeps its own record; once a record of the
+// target has waited longer than such a link keeps one, a newer value
+// replaces the payload of the target's record still waiting.
+void TestRemoteDevice::newerEditTakesTheWaitingRecord()
+{
+    QFETCH(Op, first);
+    QFETCH(Op, newer);
+    QFETCH(Op, neighbour);
+    QFETCH(QByteArray, sent);
+    const QList<QByteArray> want = sent.split(' ');
+    first(*dev);
+    newer(*dev);
+    QCOMPARE(proto->count(), 2);
+    QCOMPARE(payloads()[1], want[0]);
+    answer(0);
+    answer(0);
+    first(*dev);
+    QTest::qSleep(int(EditLedger::slowMs) + 10);
+    neighbour(*dev);
+    newer(*dev);
+    QCOMPARE(payloads(), want);
+    proto->take(0);
+    newer(*dev);   // on the wire: a record of its own
+    QCOMPARE(proto->count(), 3);
+}
+
+// A record the queue refuses leaves its value owed: a later tick sends the
+// newest value, and the band counts as not taken meanwhile.
+void TestRemoteDevice::refusedEditIsOwed()
+{
+    proto->refuse = true;
+    dev->setBandGain(5, 3, 40, 0);
+    dev->setBandGain(5, 3, 45, 0);
+    QCOMPARE(proto->count(), 0);
+    QVERIFY(dev->owesBand(5, 3));
+    QVERIFY(!dev->owesBand(5, 2));
+    dev->broadcastTimeOut();   // still refused
+    proto->refuse = false;
+    dev->broadcastTimeOut();
+    QCOMPARE(proto->count(), 1);
+    QCOMPARE(proto->at(0).cmd, uint8_t(0x20));
+    QCOMPARE(int(proto->at(0).data[5]), 45);
+    QCOMPARE(int(proto->at(0).retry), 2);
+    QVERIFY(dev->owesBand(5, 3));
+    answer(0);
+    QVERIFY(!dev->owesBand(5, 3));
+    dev->broadcastTimeOut();
+    QCOMPARE(proto->count(), 0);
+}
+
+// A write whose last attempt failed goes out again on every later tick
+// until the amplifier answers it.
+void TestRemoteDevice::failedEditIsOwedUntilAnswered()
+{
+    dev->sendGainMute(4, 1, 30);
+    fail(0);
+    QCOMPARE(proto->count(), 0);
+    dev->broadcastTimeOut();
+    QCOMPARE(payloads(), QList<QByteArray>{"5010011e"});
+    fail(0);
+    dev->broadcastTimeOut();
+    QCOMPARE(proto->count(), 1);
+    answer(0);
+    dev->broadcastTimeOut();
+    dev->broadcastTimeOut();
+    QCOMPARE(proto->count(), 0);
+}
+
+// A failed record with a newer one of its target on the way owes nothing;
+// a newer one failing after an older was answered owes the newer value.
+void TestRemoteDevice::supersededEditIsNotOwed()
+{
+    dev->sendDelay(4, 100, 1);
+    proto->take(0);
+    dev->broadcastTimeOut();
+    dev->sendDelay(4, 200, 1);
+    QCOMPARE(proto->count(), 2);
+    fail(0);
+    dev->broadcastTimeOut();
+    QCOMPARE(proto->count(), 1);
+    answer(0);
+    dev->broadcastTimeOut();
+    QCOMPARE(proto->count(), 0);
+
+    dev->sendDelay(4, 300, 1);
+    proto->take(0);
+    dev->broadcastTimeOut();
+    dev->sendDelay(4, 400, 1);
+    answer(0);
+    fail(0);
+    dev->broadcastTimeOut();
+    QCOMPARE(payloads(), QList<QByteArray>{"5110900180"});
+}
+
+// Going offline forgets what was owed: nothing goes out after the
+// reconnect, and a record of the former connection finishing late neither
+// owes nor settles anything of the new one's.
+void TestRemoteDevice::offlineForgetsAndStaleRecordsTouchNothing()
+{
+    dev->sendGainMute(5, 1, 30);
+    fail(0);
+    dev->setOnline(0);
+    dev->setOnline(1);
+    dev->broadcastTimeOut();
+    QCOMPARE(proto->count(), 0);
+
+    dev->sendGainMute(5, 1, 30);
+    proto->take(0);            // on the wire when the link goes
+    dev->setOnline(0);
+    QCOMPARE(proto->count(), 1);
+    dev->setOnline(1);
+    dev->broadcastTimeOut();
+    dev->sendGainMute(5, 0, 30);
+    proto->take(1);
+    fail(0);                   // the former connection's
+    dev->broadcastTimeOut();
+    QCOMPARE(proto->count(), 1);
+    fail(0);                   // the new connection's own
+    dev->broadcastTimeOut();
+    QCOMPARE(payloads(), QList<QByteArray>{"5011001e"});
+
+    // a recalled preset replaces what was owed
+    fail(0);
+    dev->recallProg(3);
+    dev->broadcastTimeOut();
+    QCOMPARE(payloads(), QList<QByteArray>{"6203"});
+}
+
+// The sweep's stop goes out with one attempt until it is answered; its
+// start, and the load test, keep their single attempt, and a start ends
+// what an earlier stop still owed.
+void TestRemoteDevice::sweepStopOwedStartNot()
+{
+    const uint8_t on[1] = {1};
+    const uint8_t off[1] = {0};
+    dev->sendParam(4, 20, on, 1);
+    fail(0);
+    dev->sendParam(4, 6, on, 1);
+    fail(0);
+    dev->broadcastTimeOut();
+    QCOMPARE(proto->count(), 0);
+    dev->sendParam(4, 20, off, 1);
+    fail(0);
+    dev->broadcastTimeOut();
+    QCOMPARE(payloads(), QList<QByteArray>{"43101400"});
+    QCOMPARE(int(proto->at(0).retry), 1);
+    fail(0);
+    dev->sendParam(4, 20, on, 1);
+    dev->broadcastTimeOut();
+    QCOMPARE(payloads(), QList<QByteArray>{"43101401"});
+    fail(0);
+    dev->broadcastTimeOut();
+    QCOMPARE(proto->count(), 0);
+}
+
+// A failed edit write counts towards the lost link only while the level
+// reads fail as well; only a good level read resets the count.
+void TestRemoteDevice::failedEditsCountOnlyWithFailingLevelReads()
+{
+    dev->sendGainMute(0, 0, 10);
+    fail(0);
+    QCOMPARE(int(flags.levelErrors), 0);
+    dev->readLevels();
+    fail(0);
+    QCOMPARE(int(flags.levelErrors), 1);
+    dev->broadcastTimeOut();   // the owed gain
+    fail(0);
+    QCOMPARE(int(flags.levelErrors), 2);
+    dev->broadcastTimeOut();
+    answer(0);
+    QCOMPARE(int(flags.levelErrors), 2);
+    dev->readLevels();
+    proto->answer(0, QByteArray(8, '\0'));
+    QCOMPARE(int(flags.levelErrors), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRemoteDevice)

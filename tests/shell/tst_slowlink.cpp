@@ -3,7 +3,11 @@
 // network: the lost link is told once and nothing more goes out for it, the
 // tick runs while the message is shown, a new connect to a silent amplifier
 // never stalls the window, the polls never pile up on a slow link, and a
-// late lock answer sets the state its own request asked for.
+// late lock answer sets the state its own request asked for. Edits on such a
+// link: a burst ends with its last value and a mute click is never lost, a
+// write the amplifier missed goes out again until it is answered, and a link
+// that falls silent while the user edits is found lost as soon as without
+// edits, but never one that ignores only the edits.
 #include "AmpEmulator.h"
 #include "AmpState.h"
 #include "CProtocol.h"
@@ -13,23 +17,28 @@
 #include "IDEVICE.h"
 #include "IDISPWIDGET.h"
 #include "MainWindow.h"
+#include "MissedRequests.h"
 #include "ShellHarness.h"
 #include "net_if.h"
+#include "packet_t.h"
 #include "usb_com.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSlider>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
 #include <atomic>
+#include <map>
 
 namespace {
 constexpr uint8_t kLevels = 0xA0, kStatus = 0xA1, kLock = 0x10;
@@ -59,6 +68,52 @@ public:
     void refresh(int, int, int) override {}
     void timeOut() override { ++ticks; }
     int ticks = 0;
+};
+
+// Command and target of a request (the channel; the band, crossover point
+// or parameter id too), in hex.
+QByteArray targetOf(uint8_t cmd, const QByteArray& payload)
+{
+    const int n = (cmd == 0x20 || cmd == 0x23 || cmd == 0x43) ? 2 : 1;
+    return (QByteArray(1, char(cmd)) + payload.left(n)).toHex();
+}
+
+// The most records of one command and target that waited in the protocol's
+// queue at once, sampled every 5 ms.
+class WaitingWatch : public QObject {
+public:
+    explicit WaitingWatch(CProtocol* protocol) : protocol(protocol)
+    {
+        connect(&timer, &QTimer::timeout, this, &WaitingWatch::look);
+        timer.start(5);
+    }
+    int most(const QByteArray& target) const
+    {
+        const auto it = seen.find(target);
+        return it == seen.end() ? 0 : it->second;
+    }
+    int mostOfAny() const
+    {
+        int n = 0;
+        for (const auto& [target, most] : seen)
+            n = qMax(n, most);
+        return n;
+    }
+
+private:
+    void look()
+    {
+        std::map<QByteArray, int> now;
+        protocol->queued([&now](const packet_t& p) {
+            ++now[targetOf(p.cmd, QByteArray(reinterpret_cast<const char*>(p.data), p.len))];
+            return false;
+        });
+        for (const auto& [target, n] : now)
+            seen[target] = qMax(seen[target], n);
+    }
+    CProtocol* protocol;
+    QTimer timer;
+    std::map<QByteArray, int> seen;
 };
 
 // Leaves each message box open for `holdMs`, counting the ticks meanwhile.
@@ -102,6 +157,7 @@ class TestSlowLink : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<ShellHarness> harness;
+    std::unique_ptr<MissedRequests> lossy;
     MainWindow* w = nullptr;
 
     template <class T> T* child(const char* name) { return w->findChild<T*>(QString::fromLatin1(name)); }
@@ -123,7 +179,44 @@ private:
     }
 
     void connectOver(const QString& link) { QVERIFY(harness->connectOver(link)); }
+    // Connected to the amplifier behind its missed requests (none yet).
+    MissedRequests& connectLossy(const QString& link)
+    {
+        connectOver(link);
+        harness->emulator().setBehaviour(lossy.get());
+        return *lossy;
+    }
     static void restFor(int ms) { ShellHarness::restFor(ms); }
+
+    // The frames of one command and target, and when each arrived.
+    QList<AmpEmulator::ReceivedFrame> framesOf(const QByteArray& target)
+    {
+        QList<AmpEmulator::ReceivedFrame> list;
+        for (const auto& f : harness->emulator().received())
+            if (targetOf(f.request.cmd, f.request.payload) == target)
+                list.append(f);
+        return list;
+    }
+    // A page opened by its strip button, as the user does.
+    QWidget* openPage(const char* button, const char* page)
+    {
+        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+        QWidget* shown = ShellHarness::topLevel(QString::fromLatin1(page));
+        return shown && QTest::qWaitForWindowActive(shown) ? shown : nullptr;
+    }
+    void closePage(QWidget* page)
+    {
+        page->hide();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+    static void typeInto(QAbstractSpinBox* box, const QString& text)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
 
     // Frames of the level and status polls that reached the amplifier after `ms`.
     int pollsAfter(qint64 ms)
@@ -148,6 +241,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         harness->emulator().clearFaults();
         harness->restoreBehaviour();
+        lossy = std::make_unique<MissedRequests>(harness->amplifier());
         setTimeouts(net_if::defaultReplyTimeoutMs, usb_com::defaultReadTimeoutMs);
         HidStub::reset();
         g_top->protocol->closeUsb();
@@ -158,6 +252,7 @@ private slots:
     void cleanup()
     {
         harness->emulator().clearFaults();
+        harness->restoreBehaviour();
         QVERIFY(harness->waitIdle(30000));
         setTimeouts(net_if::defaultReplyTimeoutMs, usb_com::defaultReadTimeoutMs);
     }
@@ -297,6 +392,219 @@ private slots:
         QCOMPARE(harness->amplifier().lockState(), uint8_t(1));
         harness->amplifier().setLockState(0);
         g_top->device->setPanelLock(0, 0);
+    }
+
+    // Every reply 300 ms late; 200 key presses 45 ms apart on strip 1's
+    // input gain or on the delay page's slider of channel 1, then a click on
+    // strip 1's mute. The last frame of the burst carries its last value and
+    // leaves soon after the burst, the mute goes out, and no more than one
+    // record of a target waits at a time (the mute's tick sends twice).
+    void burstEndsWithItsLastValue_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("control");
+        for (const char* link : {"net", "usb"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, strip gain").arg(link))) << link << "gain";
+            QTest::newRow(qPrintable(QStringLiteral("%1, delay slider").arg(link))) << link << "delay";
+        }
+    }
+
+    void burstEndsWithItsLastValue()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, control);
+        constexpr int replyMs = 300;
+        connectOver(link);
+        FaultSettings slow;
+        slow.delayMs = replyMs;
+        harness->emulator().setFaultSettings(slow);
+        harness->emulator().setFault(Fault::Delay);
+        const bool gain = control == "gain";
+        QWidget* page = gain ? nullptr : openPage("pushButton_Delay1", "FormDelay");
+        QVERIFY(gain || page);
+        auto* slider = gain ? child<QSlider>("SlGainIn1") : page->findChild<QSlider*>("sld_delay1");
+        const QByteArray target = gain ? "5000" : "5110";
+        const QByteArray last = gain ? "0000c8" : "10c800";   // 200, as gain code or samples
+        slider->setValue(0);   // by code: not sent
+        WaitingWatch watch(protocol());
+        slider->setFocus(Qt::MouseFocusReason);
+        for (int i = 0; i < 200; ++i) {
+            QTest::keyClick(slider, Qt::Key_Right);
+            restFor(45);
+        }
+        const qint64 burstEnd = AmpEmulator::nowMs();
+        QCOMPARE(slider->value(), 200);
+        if (page)
+            closePage(page);
+        auto* mute = child<QPushButton>("BtnMuteOut1");
+        mute->setChecked(false);
+        QTest::mouseClick(mute, Qt::LeftButton);
+        QVERIFY(mute->isChecked());
+        QVERIFY(harness->waitIdle(20000));
+        harness->emulator().clearFaults();
+        const QList<AmpEmulator::ReceivedFrame> frames = framesOf(target);
+        QVERIFY(!frames.isEmpty());
+        const qint64 tail = frames.last().atMs - burstEnd;
+        const QList<AmpEmulator::ReceivedFrame> mutes = framesOf("5010");
+        qInfo("%d frames, the last carrying %s, %lld ms after the burst; %d mute frames; at most %d of a target "
+              "waiting",
+              int(frames.size()), frames.last().request.payload.toHex().constData(), tail, int(mutes.size()),
+              watch.mostOfAny());
+        QCOMPARE(frames.last().request.payload.left(3).toHex(), last);
+        QVERIFY(!mutes.isEmpty());
+        QCOMPARE(mutes.last().request.payload.left(2).toHex(), QByteArray("1001"));
+        QCOMPARE(watch.most(target), 1);
+        QVERIFY2(watch.most("5010") <= 2, qPrintable(QString::number(watch.most("5010"))));
+        QVERIFY2(watch.mostOfAny() <= 2, qPrintable(QString::number(watch.mostOfAny())));
+        // what was on the wire and, at most, the two polls ahead of it
+        QVERIFY2(tail <= 4 * replyMs + 300, qPrintable(QString::number(tail)));
+        mute->setChecked(false);
+        w->setFocus();
+    }
+
+    // Over USB with 5 s reads, a gain typed into band 4 of output 1 whose
+    // write the amplifier misses on both attempts and once more: it is sent
+    // again until answered, the same value entered again meanwhile still
+    // goes out, the link stays up, and the amplifier ends with the value.
+    void missedBandWriteIsSentAgain()
+    {
+        MissedRequests& missing = connectLossy(QStringLiteral("usb"));
+        const QByteArray band = "201003";
+        g_top->device->setBand(4, 3, g_top->device->getBandFreq(4, 3), 30, g_top->device->getBandQ(4, 3));
+        MessageBoxCloser closer;
+        QWidget* page = openPage("pushButton_OutEQ1", "FormOutEQ");
+        QVERIFY(page);
+        auto* box = page->findChild<QDoubleSpinBox*>("spinBox_Gain_4");
+        QCOMPARE(box->value(), 0.0);
+        missing.miss(0x20, QByteArray::fromHex("1003"), 3);
+        typeInto(box, QStringLiteral("7.5"));
+        QTRY_COMPARE_WITH_TIMEOUT(framesOf(band).size(), 3, 15000);   // both attempts, then once more
+        QVERIFY(g_top->owesBand(4, 3));
+        // the same value again (a box takes a value it already shows as no
+        // edit): 8.0 and back to 7.5 within one 500 ms step
+        const QList<QTimer*> step = page->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(step.size(), 1);
+        step.first()->start();
+        typeInto(box, QStringLiteral("8.0"));
+        typeInto(box, QStringLiteral("7.5"));
+        auto bandWaiting = [&] {
+            return protocol()->queued([](const packet_t& p) { return p.cmd == 0x20 && p.data[0] == 0x10 && p.data[1] == 3; });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(bandWaiting(), 1, 2000);
+        QVERIFY(harness->waitIdle(15000));
+        const QList<AmpEmulator::ReceivedFrame> frames = framesOf(band);
+        qInfo("%d band frames, %d missed", int(frames.size()), missing.missed());
+        QCOMPARE(frames.size(), 5);
+        for (const auto& f : frames)
+            QCOMPARE(uint8_t(f.request.payload[5]), uint8_t(45));
+        QCOMPARE(uint8_t(harness->amplifier().block(0, 0, 2)[3 * 7 + 3]), uint8_t(45));
+        QVERIFY(!g_top->owesBand(4, 3));
+        QCOMPARE(box->value(), 7.5);
+        QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+        QCOMPARE(closer.shown, 0);
+        closePage(page);
+    }
+
+    // A mute click whose write the amplifier misses on both attempts is
+    // sent again, and the amplifier mutes.
+    void missedMuteIsSentAgain()
+    {
+        MissedRequests& missing = connectLossy(QStringLiteral("net"));
+        auto* mute = child<QPushButton>("BtnMuteOut1");
+        mute->setChecked(false);
+        missing.miss(0x50, QByteArray::fromHex("10"), 2);
+        QTest::mouseClick(mute, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(framesOf("5010").size(), 3, 8000);
+        QVERIFY(harness->waitIdle());
+        QCOMPARE(framesOf("5010").size(), 3);
+        QCOMPARE(framesOf("5010").last().request.payload.left(2).toHex(), QByteArray("1001"));
+        QCOMPARE(uint8_t(harness->amplifier().block(0, 0, 3)[28]), uint8_t(1));
+        mute->setChecked(false);
+        w->setFocus();
+    }
+
+    // The sine sweep's stop, missed once on its single attempt, is sent
+    // again and the amplifier stops; its start had one attempt.
+    void missedSweepStopIsSentAgain()
+    {
+        MissedRequests& missing = connectLossy(QStringLiteral("net"));
+        for (int ch = 4; ch <= 7; ++ch)
+            g_top->device->setSineEnable(ch, 0);
+        QWidget* page = openPage("pushButton_InputSet_1", "FormInputSet");
+        QVERIFY(page);
+        auto* sine = page->findChild<QPushButton*>("btn_SineEnable");
+        QVERIFY(!sine->isChecked());
+        QTest::mouseClick(sine, Qt::LeftButton);
+        QTRY_COMPARE(framesOf("431014").size(), 1);
+        QVERIFY(harness->waitIdle());
+        QCOMPARE(harness->amplifier().param(0x10, 20).toHex(), QByteArray("01"));
+        missing.miss(0x43, QByteArray::fromHex("101400"), 1);
+        QTest::mouseClick(sine, Qt::LeftButton);
+        QVERIFY(!sine->isChecked());
+        QTRY_COMPARE_WITH_TIMEOUT(framesOf("431014").size(), 3, 5000);
+        QVERIFY(harness->waitIdle());
+        QCOMPARE(framesOf("431014").size(), 3);
+        QCOMPARE(missing.missed(), 1);
+        QCOMPARE(harness->amplifier().param(0x10, 20).toHex(), QByteArray("00"));
+        closePage(page);
+    }
+
+    // Over the network with its 2 s attempts, one strip's gain edited once
+    // a second while the amplifier is silent: the link is found lost within
+    // 30 s, told once. An amplifier that ignores only the gains of every
+    // strip edited once a second, but answers the polls, is never found lost.
+    void silentLinkFoundLostWhileEditing_data()
+    {
+        QTest::addColumn<bool>("allSilent");
+        QTest::addColumn<bool>("everyStrip");
+        QTest::newRow("silent, one strip edited") << true << false;
+        QTest::newRow("gains ignored, every strip edited") << false << true;
+    }
+
+    void silentLinkFoundLostWhileEditing()
+    {
+        QFETCH(bool, allSilent);
+        QFETCH(bool, everyStrip);
+        MissedRequests& missing = connectLossy(QStringLiteral("net"));
+        QList<QSlider*> sliders;
+        for (int k = 1; k <= (everyStrip ? 4 : 1); ++k)
+            if (auto* s = child<QSlider>(qPrintable(QStringLiteral("SlGainIn%1").arg(k))); s->isVisibleTo(w))
+                sliders.append(s);
+        QTimer editor;
+        connect(&editor, &QTimer::timeout, [&] {
+            for (QSlider* s : sliders) {
+                s->setFocus(Qt::MouseFocusReason);
+                QTest::keyClick(s, s->value() < 100 ? Qt::Key_Right : Qt::Key_Left);
+            }
+        });
+        MessageBoxCloser closer(200);
+        const qint64 start = AmpEmulator::nowMs();
+        if (allSilent)
+            harness->emulator().setFault(Fault::Silence);
+        else
+            missing.miss(0x50);
+        editor.start(1000);
+        if (allSilent) {
+            QTRY_VERIFY_WITH_TIMEOUT(closer.shown >= 1, 45000);
+            const qint64 toldAfter = closer.shownAtMs.first() - start;
+            restFor(3000);
+            editor.stop();
+            qInfo("told after %lld ms", toldAfter);
+            QCOMPARE(closer.shown, 1);
+            QCOMPARE(closer.text, QStringLiteral("Device Disconnet,Please Reconnect !"));
+            QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+            QVERIFY2(toldAfter <= 30000, qPrintable(QString::number(toldAfter)));
+        } else {
+            // longer than the missed writes of every strip take in a row
+            restFor(20000);
+            editor.stop();
+            qInfo("%d gain writes missed in 20 s", missing.missed());
+            QCOMPARE(closer.shown, 0);
+            QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+            QVERIFY(missing.missed() >= 6);
+            missing.lift();
+        }
+        w->setFocus();
     }
 };
 
