@@ -23,7 +23,10 @@ EditLedger::Send EditLedger::planFor(Key key, const Entry& e, uint64_t seq)
     s.key = key;
     s.since = e.since;
     s.seq = seq;
-    s.amend = !e.outstanding.empty() && nowMs() - e.outstanding.front() >= slowMs;
+    const int64_t now = nowMs();
+    s.amend = !e.outstanding.empty()
+              && (now - e.outstanding.front() >= slowMs
+                  || (e.outstanding.size() >= 2 && now - e.outstanding.back() >= passMs));
     s.target = e.lastRecord;
     s.write = e.newest;
     return s;

@@ -10,10 +10,13 @@
 // parameter id or pair the payload names). The device model consults it
 // for every edit write and for every finished one, so that on a slow or
 // lossy link
-// - once a record of a target has waited longer than a healthy link ever
-//   keeps one (slowMs), a newer value replaces the target's record still
-//   waiting in the queue instead of queuing behind it; on a healthy link
-//   every send keeps its own record, as the windows made it;
+// - once the link is slow for a target, a newer value replaces the
+//   target's record still waiting in the queue instead of queuing behind
+//   it: a record of the target has waited longer than a healthy link ever
+//   keeps one (slowMs), or two are on their way and the newer one came from
+//   an earlier send pass (passMs: a drag sends every few ms, a tick's two
+//   runs send at once); on a healthy link every send keeps its own record,
+//   as the windows made it;
 // - a record the queue refused, or one whose last attempt failed with no
 //   newer record of its target on the way, leaves the newest value owed,
 //   and the tick sends it again until the amplifier answers it;
@@ -29,6 +32,9 @@ public:
     // Less than the 100 ms between two ticks, more than any edit's exchange
     // takes on a healthy link.
     static constexpr int64_t slowMs = 80;
+    // More than one send pass takes, less than a graph's drag leaves
+    // between two sends.
+    static constexpr int64_t passMs = 5;
 
     // The command and the first `targetBytes` payload bytes.
     static Key keyOf(uint8_t cmd, const uint8_t* payload, int targetBytes);

@@ -3,7 +3,6 @@
 #include "AmpUsbLink.h"
 #include "CProtocol.h"
 #include "CTOPRZM7.h"
-#include "EditLedger.h"
 #include "HidStub.h"
 #include "IDEVICE.h"
 #include "MissedRequests.h"
@@ -95,7 +94,8 @@ int TestOwedEdits::editDelays(int n)
 
 // Replies 60 ms late, the first two delay writes missed (both attempts of
 // the first record): the burst ends with its last value at the amplifier,
-// in far fewer frames than edits, and few records of it ever wait.
+// in far fewer frames than edits, and never more than one record of it
+// waits, as for a drag's sends a few ms apart.
 void TestOwedEdits::editsOnASlowLossyLink()
 {
     lossy->miss(0x51, QByteArray::fromHex("10"), 2);
@@ -111,7 +111,7 @@ void TestOwedEdits::editsOnASlowLossyLink()
     QCOMPARE(delayOfAmp0().toHex(), QByteArray("960080"));
     QCOMPARE(lossy->missed(), 2);
     QVERIFY2(frames < 75, qPrintable(QString::number(frames)));
-    QVERIFY2(most <= int(EditLedger::slowMs / 10) + 1, qPrintable(QString::number(most)));
+    QVERIFY2(most <= 1, qPrintable(QString::number(most)));
 }
 
 // The link goes offline while edits are queued, on the wire and owed: none
