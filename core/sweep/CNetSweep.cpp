@@ -18,7 +18,7 @@
 
 namespace {
 // Info too: which adapter a sweep falls back to is worth seeing.
-Q_LOGGING_CATEGORY(lcSweep, "dovan.sweep", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcSweep, "dovan.sweep", QtWarningMsg)
 
 // Any public address will do: its route picks the adapter, nothing is
 // ever sent to it.
@@ -217,7 +217,7 @@ bool CNetSweep::findLanAdapter(arp_scan_t* scan, CNetInterface& nic)
     }
     nic = usable.front();
     scan->adapter = captureDevice(scan, nic.name);
-    qCInfo(lcSweep, "no route to a public address: sweeping through %s (%s/%s), the first of %d adapter(s)",
+    qCDebug(lcSweep, "no route to a public address: sweeping through %s (%s/%s), the first of %d adapter(s)",
            nic.name.c_str(), CNetInterface::toDotted(nic.ip).c_str(), CNetInterface::toDotted(nic.mask).c_str(),
            int(usable.size()));
     return true;

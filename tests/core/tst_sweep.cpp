@@ -412,13 +412,15 @@ void tst_sweep::adapterWithoutRoute()
         for (const QString& nic : down)
             lab->ip({"link", "set", nic, "up"});
         lab->ip({"route", "replace", "default", "via", "10.77.0.254", "dev", "eth0"});
+        QLoggingCategory::setFilterRules(QString());
     });
+    QLoggingCategory::setFilterRules(QStringLiteral("dovan.sweep.debug=true"));
     if (!route)
         QVERIFY2(lab->ip({"route", "del", "default"}), qPrintable(lab->lastError));
     for (const QString& nic : down)
         QVERIFY2(lab->ip({"link", "set", nic, "down"}), qPrintable(lab->lastError));
     if (!said.isEmpty())
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("no route to a public address: sweeping through " + said));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("no route to a public address: sweeping through " + said));
     CNetSweep sweep;
     QCOMPARE(QString(sweep.arpScan->ownIp), ownIp);
     if (ownIp.isEmpty()) {

@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QLoggingCategory>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -868,8 +869,12 @@ void TestConnectmode::sweepWithoutDefaultRoute()
 {
     dlg->hide();
     QVERIFY2(lab->ip({"route", "del", "default"}), qPrintable(lab->error()));
-    auto undo = qScopeGuard([&] { lab->ip({"route", "add", "default", "via", "10.77.0.254", "dev", "eth0"}); });
-    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("no route to a public address: sweeping through eth0 "
+    auto undo = qScopeGuard([&] {
+        lab->ip({"route", "add", "default", "via", "10.77.0.254", "dev", "eth0"});
+        QLoggingCategory::setFilterRules(QString());
+    });
+    QLoggingCategory::setFilterRules(QStringLiteral("dovan.sweep.debug=true"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("no route to a public address: sweeping through eth0 "
                                                        "\\(10\\.77\\.0\\.1/255\\.255\\.255\\.0\\)"));
     FormConnectmode d;
     showDialog(&d);
