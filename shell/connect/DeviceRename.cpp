@@ -1,11 +1,8 @@
 #include "DeviceRename.h"
 
+#include "ConnectLog.h"
 #include "DirectFrame.h"
 #include "net_if.h"
-
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcRename, "dovan.connect", QtWarningMsg)
 
 DeviceRename::DeviceRename(net_if* n, QObject* parent)
     : QObject(parent), net(n), turn(n)
@@ -41,7 +38,7 @@ void DeviceRename::send()
 void DeviceRename::waitOver()
 {
     const bool ok = readAnswer();
-    qCDebug(lcRename) << (ok ? "Write OK" : "Read Test1 ERROR");
+    qCDebug(lcConnect) << (ok ? "Write OK" : "Read Test1 ERROR");
     end(ok);
 }
 
@@ -51,7 +48,7 @@ bool DeviceRename::readAnswer()
     QHostAddress from;
     uint16_t port = 0;
     while (net->receive(&d, &from, &port) >= 0) {
-        qCDebug(lcRename) << "Read name";
+        qCDebug(lcConnect) << "Read name";
         // a datagram from any other address is dropped; the amplifier may
         // answer from another port
         if (from.toIPv4Address() == to.toIPv4Address() && DirectFrame::isRenameAnswer(d))

@@ -3,6 +3,7 @@
 #include "AmpText.h"
 #include "CTOPRZM7.h"
 #include "Captions.h"
+#include "ConnectLog.h"
 #include "IDEVICE.h"
 #include "IPROTOCOL.h"
 #include "IdentitySearch.h"
@@ -13,10 +14,7 @@
 #include "net_if.h"
 
 #include <QHeaderView>
-#include <QLoggingCategory>
 #include <QRegularExpressionValidator>
-
-Q_LOGGING_CATEGORY(lcConnect, "dovan.connect", QtWarningMsg)
 
 namespace {
 constexpr uint8_t kUsb = 1;
