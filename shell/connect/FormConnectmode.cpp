@@ -280,13 +280,19 @@ void FormConnectmode::on_btn_Set_clicked()
 bool FormConnectmode::writeDeviceName(const QByteArray& name, const QHostAddress& address, uint8_t deviceAddress,
                                       int row)
 {
-    if (renaming || !rename->start(name, address, deviceAddress))
+    if (renaming)
         return false;
+    // set before the start: a send that fails at once ends the rename
+    // within it
     renaming = true;
     renamedRow = row;
     renamedTo = name.left(kNameBytes);
     updateButtons();
-    return true;
+    if (rename->start(name, address, deviceAddress))
+        return true;
+    renaming = false;
+    updateButtons();
+    return false;
 }
 
 void FormConnectmode::renameEnded(bool ok)

@@ -146,6 +146,7 @@ private slots:
     void lateIdentityAnswer();
     void rename_data();
     void rename();
+    void renameNotSent();
     void selectThenConnect();
     void renameWhileConnected();
     void identityWhileConnected();
@@ -529,6 +530,30 @@ void TestConnectmode::rename()
         QCOMPARE(closer.text, QStringLiteral("Change Failed"));
     }
     QVERIFY(dlg->btn_Set->isEnabled() && dlg->btn_Sweep->isEnabled());
+}
+
+// A rename whose frame cannot go out (a broadcast address the socket may
+// not send to) fails at once; the dialog is ready for the next one.
+void TestConnectmode::renameNotSent()
+{
+    runSearch({kAmpIp});
+    QCOMPARE(dlg->tabIP->rowCount(), 1);
+    pickRow(0);
+    dlg->tabIP->item(0, 2)->setText(QStringLiteral("255.255.255.255"));
+    ampEmu.clearReceived();
+    MessageBoxCloser closer;
+    QTest::mouseClick(dlg->btn_Set, Qt::LeftButton);
+    QTRY_COMPARE(closer.shown, 1);
+    QCOMPARE(closer.text, QStringLiteral("Change Failed"));
+    QCOMPARE(cell(0, 1), QString::fromLatin1(kAmpName));
+    QVERIFY(dlg->btn_Set->isEnabled() && dlg->btn_Sweep->isEnabled());
+
+    dlg->tabIP->item(0, 2)->setText(kAmpIp);
+    dlg->lineEdit_DeviceName_2->setText(QStringLiteral("Front Hall"));
+    QTest::mouseClick(dlg->btn_Set, Qt::LeftButton);
+    QTRY_COMPARE(cell(0, 1), QStringLiteral("Front Hall"));
+    QCOMPARE(closer.shown, 1);
+    QCOMPARE(ampEmu.receivedCount(), 1);
 }
 
 void TestConnectmode::selectThenConnect()
