@@ -32,11 +32,11 @@ void ExchangeGate::cutRunning()
         attemptCut.cut();
 }
 
-void ExchangeGate::lend(bool cut)
+void ExchangeGate::lend()
 {
     std::lock_guard<std::mutex> hold(lock);
     ++lent;
-    if (cut && running)
+    if (running)
         attemptCut.cut();
 }
 

@@ -24,8 +24,9 @@ public:
     // Any thread: cuts the attempt in progress short, if one runs.
     void cutRunning();
 
-    // Borrowers. Lending nests; each lend is given back once.
-    void lend(bool cutRunning);
+    // Borrowers. Lending nests; each lend is given back once. lend cuts
+    // the attempt in progress short.
+    void lend();
     // Lends only while no attempt runs and none waits to begin, and never
     // waits: a borrower that gives the transports back and asks again at
     // once cannot keep the protocol thread from its next attempt. True

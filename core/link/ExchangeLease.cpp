@@ -12,7 +12,7 @@ ExchangeLease::ExchangeLease(ExchangeGate& g, Kind kind)
         return;
     }
     gate = &g;
-    gate->lend(true);
+    gate->lend();
     gate->waitIdle();
 }
 

@@ -32,7 +32,8 @@ public:
     // else the model's.
     int shown(int channel, int band, int modelValue) const;
     int shown(int channel, int modelValue) const { return shown(channel, 0, modelValue); }
-    // A newer write of the same value took over: nothing is owed for it.
+    // A newer write of the same field (a marker's drag) took over: the
+    // pending edit is dropped unsent.
     void drop(int channel, int band = 0);
     void clear();
 

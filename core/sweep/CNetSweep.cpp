@@ -17,7 +17,6 @@
 #include <system_error>
 
 namespace {
-// Info too: which adapter a sweep falls back to is worth seeing.
 Q_LOGGING_CATEGORY(lcSweep, "dovan.sweep", QtWarningMsg)
 
 // Any public address will do: its route picks the adapter, nothing is

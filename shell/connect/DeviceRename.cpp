@@ -28,7 +28,7 @@ bool DeviceRename::start(const QByteArray& name, const QHostAddress& address, ui
 void DeviceRename::send()
 {
     net->drain();
-    if (net->sendTo(frame, to, amplifierPort) != frame.size()) {
+    if (net->sendTo(frame, to, DirectFrame::amplifierPort) != frame.size()) {
         end(false);
         return;
     }

@@ -19,7 +19,6 @@ class DeviceRename : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(DeviceRename)
 public:
-    static constexpr uint16_t amplifierPort = 5000;
     static constexpr int answerWaitMs = 200;
     static constexpr int nameBytes = 20;
 

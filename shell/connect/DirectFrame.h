@@ -7,6 +7,7 @@
 // rename and its answer. Plain code, no widgets: it is tested alone.
 class DirectFrame {
 public:
+    static constexpr uint16_t amplifierPort = 5000;   // where the amplifier takes them
     static constexpr uint8_t renameCommand = 0x11;
     static constexpr int commandOffset = 5;
     static constexpr int framingBytes = 11;   // head, type, address, command, length, checksum, tail

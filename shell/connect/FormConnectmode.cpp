@@ -19,7 +19,6 @@
 namespace {
 constexpr uint8_t kUsb = 1;
 constexpr uint8_t kNetwork = 0;
-constexpr int kNameBytes = 20;
 constexpr int kColumnWidths[] = {60, 165, 145, 52};
 enum Column { ColNumber, ColName, ColAddress, ColId };
 
@@ -127,7 +126,7 @@ void FormConnectmode::showNetworkSet(bool network)
 void FormConnectmode::updateButtons()
 {
     const bool network = g_top->protocol->getMode() == kNetwork;
-    const bool idle = !searching() && !renaming;
+    const bool idle = !searching() && !rename->running();
     btn_Sweep->setEnabled(network && idle);
     btn_connect->setEnabled(rowPicked);
     lineEdit_DeviceName_2->setEnabled(rowPicked);
@@ -176,7 +175,7 @@ void FormConnectmode::on_rabtnnet_clicked()
 
 void FormConnectmode::on_btn_Sweep_clicked()
 {
-    if (searching() || renaming)
+    if (searching() || rename->running())
         return;
     lineEdit_DeviceName->clear();
     lineEdit_DeviceName->setEnabled(false);
@@ -269,35 +268,29 @@ void FormConnectmode::on_btn_Set_clicked()
 {
     const int row = tabIP->currentRow();
     QHostAddress address;
-    if (renaming || searching() || !address.setAddress(cell(row, ColAddress)))
+    if (rename->running() || searching() || !address.setAddress(cell(row, ColAddress)))
         return;
     const uint8_t id = uint8_t(cell(row, ColId).toInt() & 0xFF);
     // cut after the last whole character that fits, so the cell can show
     // exactly what the amplifier keeps
-    writeDeviceName(AmpText::toFixed(lineEdit_DeviceName_2->text(), kNameBytes), address, id, row);
+    writeDeviceName(AmpText::toFixed(lineEdit_DeviceName_2->text(), DeviceRename::nameBytes), address, id, row);
 }
 
 bool FormConnectmode::writeDeviceName(const QByteArray& name, const QHostAddress& address, uint8_t deviceAddress,
                                       int row)
 {
-    if (renaming)
+    if (rename->running())
         return false;
-    // set before the start: a send that fails at once ends the rename
-    // within it
-    renaming = true;
     renamedRow = row;
-    renamedTo = name.left(kNameBytes);
+    renamedTo = name.left(DeviceRename::nameBytes);
+    // a send that fails at once has ended the rename within its start
+    rename->start(name, address, deviceAddress);
     updateButtons();
-    if (rename->start(name, address, deviceAddress))
-        return true;
-    renaming = false;
-    updateButtons();
-    return false;
+    return true;
 }
 
 void FormConnectmode::renameEnded(bool ok)
 {
-    renaming = false;
     updateButtons();
     QTableWidgetItem* item = tabIP->item(renamedRow, ColName);
     if (ok && item) {

@@ -81,7 +81,6 @@ private:
     int rows = 0;
     bool sweeping = false;    // a sweep started and its hosts not yet delivered
     bool rowPicked = false;   // a row with an address was clicked since the last sweep
-    bool renaming = false;
     bool handedOver = false;  // netIf is the protocol object's network transport
     int renamedRow = -1;
     QByteArray renamedTo;

@@ -1,4 +1,5 @@
 #pragma once
+#include "DirectFrame.h"
 #include "SocketTurn.h"
 #include "net_info_t.h"
 
@@ -27,7 +28,7 @@ class IdentitySearch : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(IdentitySearch)
 public:
-    static constexpr uint16_t amplifierPort = 5000;
+    static constexpr uint16_t amplifierPort = DirectFrame::amplifierPort;
     static constexpr int answerWaitMs = 300;
     static constexpr int resendWaitMs = 20;
     static constexpr int resends = 4;

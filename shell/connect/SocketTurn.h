@@ -24,7 +24,6 @@ public:
     void ask(std::function<void()> granted);
     // Gives the turn back, or stops asking for it.
     void release();
-    bool held() const { return holding; }
 
 private:
     void tryNow();

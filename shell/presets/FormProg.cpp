@@ -16,7 +16,6 @@
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 
-
 Q_LOGGING_CATEGORY(lcPresets, "dovan.presets", QtWarningMsg)
 
 namespace {
