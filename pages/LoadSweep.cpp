@@ -3,9 +3,18 @@
 #include "CTOPRZM7.h"
 #include "IDEVICE.h"
 #include "LoadLog.h"
+#include "chcode.h"
+#include "packet_t.h"
 
 #include <QTimer>
 #include <algorithm>
+
+namespace {
+constexpr uint8_t kChannelParam = 0x43;
+constexpr uint8_t kTestModeParam = 6;   // the load page's test mode
+constexpr uint8_t kLoadStatus = 0xA2;
+constexpr uint8_t kImpedance = 0xA3;
+}
 
 LoadSweep::LoadSweep(QObject* parent)
     : QObject(parent), pauseTimer(new QTimer(this)), pollTimer(new QTimer(this))
@@ -22,8 +31,10 @@ LoadSweep::LoadSweep(QObject* parent)
 
 LoadSweep::~LoadSweep()
 {
-    if (running() && g_top && g_top->device)
+    if (running() && g_top && g_top->device) {
+        takeBackRequests();
         g_top->device->setSweepRunning(0);
+    }
 }
 
 void LoadSweep::setPacing(Pacing p)
@@ -113,6 +124,7 @@ void LoadSweep::stepDone(bool answered)
                         << waited.elapsed() << "ms";
     } else {
         qCWarning(lcLoad) << "sweep step" << step << "unanswered; the sweep ends there";
+        takeBackRequests();
     }
     const int gap = step <= lastSlowStep ? slowPauseMs : fastPauseMs;
     if (answered && step < lastStep) {
@@ -141,9 +153,24 @@ void LoadSweep::finish(bool answered)
 {
     if (!answered)
         qCWarning(lcLoad) << "load status after the sweep unanswered";
+    if (!answered || !result.complete())
+        takeBackRequests();
     result.statusAnswered = answered;
     phase = Phase::Idle;
     afterPause = nullptr;
     g_top->device->setSweepRunning(0);
     emit finished(result);
+}
+
+// A test given up on must not start or go on on the amplifier later, when
+// a slow link gets round to what it still holds of it: its start (the test
+// mode of its channel), its steps and its status read are taken back, on
+// the wire too. The user's edits and the polls stay.
+void LoadSweep::takeBackRequests()
+{
+    const uint8_t code = chcode(4 + result.ampIndex);
+    g_top->withdrawRequests([code](const packet_t& p) {
+        return p.cmd == kImpedance || p.cmd == kLoadStatus
+            || (p.cmd == kChannelParam && p.len >= 2 && p.data[0] == code && p.data[1] == kTestModeParam);
+    });
 }

@@ -18,7 +18,9 @@ class QTimer;
 //
 // Each answered point goes into the hub's waveCurve; a record sweep becomes
 // the model's reference curve only once every point was answered. A step
-// left unanswered ends the sweep there and stores no point.
+// left unanswered ends the sweep there and stores no point. A sweep that
+// ends failed (or is destroyed running) takes back what of its test the
+// link still holds.
 class LoadSweep : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(LoadSweep)
@@ -75,6 +77,7 @@ private:
     void requestStatus();
     void finish(bool answered);
     void commitReference();
+    void takeBackRequests();
 
     QTimer* pauseTimer;
     QTimer* pollTimer;

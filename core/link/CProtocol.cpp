@@ -95,15 +95,19 @@ void CProtocol::setMode(uint8_t m) { mode.store(m, std::memory_order_release); }
 uint8_t CProtocol::getMode() { return mode.load(std::memory_order_acquire); }
 ExchangeLease CProtocol::lockExchange() { return ExchangeLease(exchangeLock, ExchangeLease::CutShort); }
 
-// An exchange on the socket being rebound could only lose its reply: it is
-// cut short instead of waited out.
 void CProtocol::reopen(bool really)
 {
-    if (!really)
-        return;
-    const ExchangeLease hold = lockExchange();
-    if (net_if* n = getNet())
-        n->reopen();
+    if (really)
+        rebind(getNet());
+}
+
+// A socket is never rebound under an attempt on it: that attempt keeps its
+// reply, and the rebind follows as it ends, before the next attempt. An
+// attempt on another link goes on untouched.
+void CProtocol::rebind(net_if* n)
+{
+    if (n)
+        exchangeLock.whenFree(n, [n] { n->reopen(); });
 }
 
 bool CProtocol::openUsb()
@@ -305,7 +309,7 @@ void CProtocol::attempt(packet_t* pkt, const PacketLink& link)
 // its attempt was cut short.
 bool CProtocol::attemptOnce(packet_t* pkt, const PacketLink& link)
 {
-    exchangeLock.beginAttempt();
+    exchangeLock.beginAttempt(link.mode == 0 ? link.net : nullptr);
     const bool withdrawn = currentWithdrawn.load(std::memory_order_acquire);
     if (!withdrawn)
         attempt(pkt, link);

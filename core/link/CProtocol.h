@@ -51,6 +51,10 @@ public:
 
     // The current network transport (the own one until setNet).
     net_if* getNet();
+    // Drops what waits in the transport's socket and binds it again (as
+    // reopen does the current one's), without waiting: at once, or once
+    // the attempt in progress on it has ended.
+    void rebind(net_if* n);
     net_if* getOwnNet() const { return ownNet; }
     // The transports at once, for direct use (the attempt in progress is
     // cut short); kept until the lease is released. Leases nest.
@@ -90,8 +94,9 @@ private:
     void usbRecover();
     void feed(packet_t* pkt, const uint8_t* buf, int r, uint8_t linkMode, uint8_t netAddr);
 
-    // the protocol thread holds it for each attempt; reopen and the USB open
-    // and close borrow it, cutting the attempt in progress short
+    // the protocol thread holds it for each attempt; the USB open and close
+    // borrow it, cutting the attempt in progress short; a rebind waits
+    // there for the attempt on its socket only
     ExchangeGate exchangeLock;
     std::deque<Queued> queue;
     std::atomic<usb_com*> usb{nullptr};

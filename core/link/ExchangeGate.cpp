@@ -1,12 +1,14 @@
 #include "ExchangeGate.h"
+#include <utility>
 
-void ExchangeGate::beginAttempt()
+void ExchangeGate::beginAttempt(const void* transport)
 {
     std::unique_lock<std::mutex> hold(lock);
     starting = true;
     changed.wait(hold, [this] { return lent == 0; });
     starting = false;
     running = true;
+    runningOn = transport;
     attemptCut.arm();
 }
 
@@ -17,12 +19,26 @@ bool ExchangeGate::endAttempt()
     bool wasCut = false;
     {
         std::lock_guard<std::mutex> hold(lock);
+        if (afterAttempt)
+            std::exchange(afterAttempt, nullptr)();
         running = false;
+        runningOn = nullptr;
         wasCut = attemptCut.isCut();
         attemptCut.arm();
     }
     changed.notify_all();
     return wasCut;
+}
+
+// Jobs are short (a socket closed and bound again): the lock held across
+// one keeps the next attempt from beginning under it.
+void ExchangeGate::whenFree(const void* transport, std::function<void()> job)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    if (running && transport && transport == runningOn)
+        afterAttempt = std::move(job);
+    else if (job)
+        job();
 }
 
 void ExchangeGate::cutRunning()

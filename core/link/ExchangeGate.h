@@ -1,13 +1,16 @@
 #pragma once
 #include "AttemptCut.h"
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 // Who uses the link's transports: the protocol thread for one attempt at a
 // time, or another thread that borrowed them between attempts. A borrower
 // never waits out a blocking read: it cuts the attempt in progress short,
 // or takes the transports only while they are free (ExchangeLease). No
-// attempt begins while the transports are lent.
+// attempt begins while the transports are lent. Work on one transport
+// alone (whenFree) cuts nothing: it waits for the attempt on that
+// transport without its caller waiting.
 class ExchangeGate {
 public:
     ExchangeGate() = default;
@@ -15,10 +18,18 @@ public:
     ExchangeGate& operator=(const ExchangeGate&) = delete;
 
     // Protocol thread: waits while the transports are lent, then begins an
-    // attempt, uncut.
-    void beginAttempt();
-    // True when the attempt was cut short.
+    // attempt, uncut, on `transport` (its identity only: none for USB).
+    void beginAttempt(const void* transport = nullptr);
+    // True when the attempt was cut short. Runs first what whenFree left
+    // to the attempt.
     bool endAttempt();
+    // Any thread: runs `job` on `transport` now, while no attempt begins,
+    // unless the attempt in progress uses that transport; then that
+    // attempt's own thread runs it as the attempt ends, before any other
+    // begins. Never waits for an attempt and cuts none: an attempt on
+    // another transport goes on meanwhile. A job still left replaces an
+    // earlier one. The job must not call back into the gate.
+    void whenFree(const void* transport, std::function<void()> job);
     // The attempt's cut, for its waits. Set only while an attempt runs.
     const AttemptCut& cut() const { return attemptCut; }
     // Any thread: cuts the attempt in progress short, if one runs.
@@ -37,11 +48,14 @@ public:
     void giveBack();
 
 private:
-    // guards lent, running and starting
+    // guards lent, running, starting, runningOn and afterAttempt; held
+    // while a job of whenFree runs
     mutable std::mutex lock;
     std::condition_variable changed;
     int lent = 0;
     bool running = false;
     bool starting = false;   // the protocol thread waits to begin an attempt
+    const void* runningOn = nullptr;      // the transport of the attempt in progress
+    std::function<void()> afterAttempt;   // left by whenFree to that attempt
     AttemptCut attemptCut;
 };

@@ -23,6 +23,8 @@ public:
     virtual void setNet(net_if* net) = 0;
     virtual void setMode(uint8_t mode) = 0;   // 1 USB, 0 network
     virtual uint8_t getMode() = 0;
+    // Drains the current network transport's socket and binds it again;
+    // never under an attempt on it, and without cutting or waiting for any.
     virtual void reopen(bool really) = 0;
     // Takes ownership; false when the record was refused (and freed unsent):
     // no listener will hear of it.

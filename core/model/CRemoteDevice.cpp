@@ -260,6 +260,12 @@ void CRemoteDevice::withdraw(const std::function<bool(uint8_t cmd)>& which)
         takeBack([&which](const packet_t& p) { return which(p.cmd); }, false);
 }
 
+void CRemoteDevice::withdrawRequests(const IPROTOCOL::RecordFilter& which)
+{
+    if (protocol)
+        takeBack(which, false);
+}
+
 bool CRemoteDevice::ends(const WaitFlag& flag, uint8_t cmd, const WaitTokens& t) const
 {
     if (&flag == &flags->waitReply)

@@ -40,6 +40,9 @@ public:
     // queued are never sent and their waits fail at once; the one on the
     // wire has its attempt cut short and reaches the handler failed.
     void withdraw(const std::function<bool(uint8_t cmd)>& which);
+    // The same for the requests `which` picks by their whole record; it
+    // runs under the protocol's queue lock (IPROTOCOL::withdraw).
+    void withdrawRequests(const IPROTOCOL::RecordFilter& which);
     // True while a request of `cmd` waits in the queue or on the wire.
     bool awaiting(uint8_t cmd);
     // The request whose outcome ends `flag`'s wait (the hub's waitReply or

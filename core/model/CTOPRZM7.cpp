@@ -38,6 +38,11 @@ void CTOPRZM7::withdraw(uint8_t cmd)
     m_remote->withdraw([cmd](uint8_t c) { return c == cmd; });
 }
 
+void CTOPRZM7::withdrawRequests(const std::function<bool(const packet_t&)>& which)
+{
+    m_remote->withdrawRequests(which);
+}
+
 void CTOPRZM7::expireWait(const WaitFlag& flag)
 {
     m_remote->expireWait(flag);

@@ -1,6 +1,7 @@
 #pragma once
 #include "CHubFlags.h"
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -9,6 +10,7 @@ class IPROTOCOL;
 class usb_com;
 class CRemoteDevice;
 class CProtocol;
+struct packet_t;
 
 // The program-wide hub: creates and joins the device model and the link
 // layer, and carries the few values several windows share. One instance,
@@ -30,6 +32,8 @@ public:
     // Takes back the requests of `cmd` still queued or on the wire (see
     // CRemoteDevice::withdraw).
     void withdraw(uint8_t cmd);
+    // The same for the requests `which` picks by their whole record.
+    void withdrawRequests(const std::function<bool(const packet_t&)>& which);
     // Fails the wait on `flag` (waitReply or progWriting) whose request is
     // still queued past the time its attempts could take (see
     // CRemoteDevice::expireWait).

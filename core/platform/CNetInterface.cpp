@@ -35,9 +35,12 @@ void take(const ifaddrs* a, CNetInterface& out)
 }
 }
 
+// A /32 (an address added without a prefix) holds only the adapter
+// itself, so a sweep through it finds nothing; a /31 is a link of two,
+// both hosts, so its peer may be asked.
 bool CNetInterface::lanAdapter() const
 {
-    return up && !loopback && ethernet && hasIpv4 && mask != 0;
+    return up && !loopback && ethernet && hasIpv4 && mask != 0 && mask != 0xFFFFFFFFu;
 }
 
 bool CNetInterface::lookup(const std::string& name, CNetInterface& out)

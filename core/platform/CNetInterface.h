@@ -18,8 +18,9 @@ public:
     bool up = false;         // administratively up, and its link too
     bool ethernet = false;   // an Ethernet link: wired or wireless
 
-    // Up, no loopback, Ethernet, and an IPv4 address with its mask: an
-    // adapter a sweep can ask its subnet through.
+    // Up, no loopback, Ethernet, and an IPv4 address whose mask leaves
+    // another host on its subnet: an adapter a sweep can ask its subnet
+    // through.
     bool lanAdapter() const;
 
     // Fills `out` for the interface called exactly `name`; false when the

@@ -211,7 +211,7 @@ bool CNetSweep::findLanAdapter(arp_scan_t* scan, CNetInterface& nic)
         if (n.lanAdapter() && captureDevice(scan, n.name))
             usable.push_back(n);
     if (usable.empty()) {
-        qCDebug(lcSweep) << "no route to a public address and no adapter with an IPv4 address";
+        qCDebug(lcSweep) << "no route to a public address and no adapter on an IPv4 subnet with other hosts";
         return false;
     }
     nic = usable.front();

@@ -15,4 +15,9 @@ public:
     // True when the socket is the caller's now: `turn` then holds the lease,
     // or nothing while the transport is not the protocol object's.
     static bool tryTurn(net_if* net, ExchangeLease& turn);
+    // Drops what waits in the socket and binds it again. Only this
+    // transport: an exchange on another link is never touched, and one of
+    // the protocol thread's on this socket keeps its reply (the rebind
+    // follows it).
+    static void rebind(net_if* net);
 };

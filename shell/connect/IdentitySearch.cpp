@@ -1,8 +1,7 @@
 #include "IdentitySearch.h"
 
 #include "CNetSweep.h"
-#include "CTOPRZM7.h"
-#include "IPROTOCOL.h"
+#include "DirectSocket.h"
 #include "SearchReply.h"
 #include "net_if.h"
 
@@ -77,7 +76,7 @@ void IdentitySearch::waitOver()
         nextHost();
         return;
     }
-    g_top->protocol->reopen(true);
+    DirectSocket::rebind(net);
     sendRequest();
     wait.start(resendWaitMs);
 }

@@ -16,8 +16,8 @@ class net_if;
 // Asks every host a sweep found for its identity, one host at a time over
 // the dialog's own socket, driven by a timer so the window keeps running:
 // the request to port 5000, 300 ms for the answer, then up to four
-// re-sends 20 ms apart (each after the protocol's transport has been
-// reopened) while nothing has come. Only datagrams from the address of a
+// re-sends 20 ms apart (each after the search's own socket has been
+// rebound) while nothing has come. Only datagrams from the address of a
 // host asked so far in this search count, from whichever port; an answer
 // that comes after its host's turn is listed under that host all the same.
 // Their bytes are gathered per sender (an answer may come in two

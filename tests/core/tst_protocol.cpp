@@ -6,6 +6,7 @@
 #include "FrameHex.h"
 #include "HidStub.h"
 #include "LinkTestSupport.h"
+#include "Loopback.h"
 #include "net_if.h"
 #include "usb_com.h"
 #include <QElapsedTimer>
@@ -48,6 +49,8 @@ private slots:
     void noAttemptWhileLent();
     void switchedLinkKeepsQueuedRecords_data();
     void switchedLinkKeepsQueuedRecords();
+    void reopenCutsNoAttempt_data();
+    void reopenCutsNoAttempt();
 
 private:
     packet_t exchange(packet_t* p);
@@ -510,7 +513,8 @@ void tst_protocol::noAttemptWhileLent()
     QCOMPARE(emu->receivedCount(), 0);
     QCOMPARE(listener->count(), 0);
     {
-        // leases nest: reopen and the USB close and open borrow too
+        // inside a lease: the USB open borrows too (leases nest), and
+        // reopen finds no attempt to wait for
         proto->reopen(true);
         QVERIFY(proto->openUsb());
     }
@@ -566,6 +570,68 @@ void tst_protocol::switchedLinkKeepsQueuedRecords()
     QCOMPARE(to.receivedCount(), 0);
     if (fromNetwork)
         QCOMPARE(HidStub::written().size(), 0);
+}
+
+// Rebinding the network socket cuts no attempt short. One over USB goes
+// on, and the socket is rebound at once; one on the socket itself keeps its
+// late reply, and the socket is rebound once that attempt has ended. The
+// caller waits for neither. The socket is rebound to another port, so where
+// a datagram reaches it tells whether it was rebound.
+void tst_protocol::reopenCutsNoAttempt_data()
+{
+    QTest::addColumn<bool>("onTheSocket");
+    QTest::newRow("an attempt over USB") << false;
+    QTest::newRow("an attempt on the socket") << true;
+}
+
+void tst_protocol::reopenCutsNoAttempt()
+{
+    QFETCH(bool, onTheSocket);
+    AmpEmulator netEmu;
+    AmpUdpLink udp(netEmu, 7000);
+    QVERIFY(udp.isListening());
+    net_if* net = proto->getNet();
+    net->setAddress(QHostAddress(QHostAddress::LocalHost));
+    net->setReplyTimeout(5000);
+    usb->setReadTimeout(5000);
+    AmpEmulator& answering = onTheSocket ? netEmu : *emu;
+    FaultSettings late;
+    late.delayMs = 3000;
+    answering.setFaultSettings(late);
+    answering.setFault(Fault::Delay);
+    answering.setFaultCount(1);
+    proto->setMode(onTheSocket ? 0 : 1);
+    const int probe = loopbackSocket("127.0.0.1", 0);
+    QVERIFY(probe >= 0);
+    auto restore = qScopeGuard([&] {
+        ::close(probe);
+        proto->setMode(1);
+    });
+    const QByteArray stray = QByteArray::fromHex("00");
+    const uint16_t rebound = 8123;
+
+    proto->send(makePacket(0x72, {}, 2, 1));
+    QTRY_COMPARE(answering.receivedCount(), 1);   // on the wire, answered 3 s late
+    net->setLocalPort(rebound);
+    QElapsedTimer t;
+    t.start();
+    proto->reopen(true);
+    const qint64 took = t.elapsed();
+    qInfo("reopen returned after %lld ms", took);
+    QVERIFY2(took < 1000, QByteArray::number(took));
+    if (!onTheSocket) {
+        QVERIFY(sendToLoopback(probe, stray, rebound));
+        QVERIFY(net->waitReadable(500));
+        net->drain();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(listener->count(), 1, 10000);
+    const packet_t p = listener->at(0);
+    QVERIFY(packetAnswered(p));
+    QCOMPARE(p.rlen, uint8_t(20));
+    QCOMPARE(answering.receivedCount(), 1);   // its first attempt took the answer
+    QVERIFY(sendToLoopback(probe, stray, rebound));
+    QVERIFY(net->waitReadable(2000));
+    net->drain();
 }
 
 QTEST_GUILESS_MAIN(tst_protocol)

@@ -385,32 +385,44 @@ void tst_sweep::withoutCaptureCapability()
 
 // The route to a public address picks the adapter whenever there is one;
 // without it (an amplifier network with no gateway) the first adapter that
-// is up, Ethernet and has an IPv4 address serves, and the log says which.
-// "xeth0" (10.99.0.1/24) comes before "eth0" in the system's list.
+// is up, Ethernet and has an IPv4 address whose mask leaves another host on
+// its subnet serves, and the log says which. "xeth0" (10.99.0.1/24) comes
+// before "eth0" in the system's list; an address added to it becomes its
+// last, the one it is taken with.
 void tst_sweep::adapterWithoutRoute_data()
 {
     QTest::addColumn<bool>("route");
     QTest::addColumn<QStringList>("down");
+    QTest::addColumn<QString>("added");       // to xeth0, as "ip addr add" takes it
     QTest::addColumn<QString>("ownIp");       // empty: no adapter
     QTest::addColumn<QString>("said");        // the log line naming it; empty: none
-    QTest::newRow("the route's adapter, another first") << true << QStringList() << "10.77.0.1" << "";
-    QTest::newRow("no route: the first adapter") << false << QStringList() << "10.99.0.1"
+    QTest::newRow("the route's adapter, another first") << true << QStringList() << "" << "10.77.0.1" << "";
+    QTest::newRow("no route: the first adapter") << false << QStringList() << "" << "10.99.0.1"
                                                  << "xeth0 \\(10\\.99\\.0\\.1/255\\.255\\.255\\.0\\), the first of 2";
-    QTest::newRow("no route, the first down: the next") << false << QStringList{"xeth0"} << "10.77.0.1"
+    QTest::newRow("no route, the first down: the next") << false << QStringList{"xeth0"} << "" << "10.77.0.1"
                                                         << "eth0 \\(10\\.77\\.0\\.1/255\\.255\\.255\\.0\\), the first of 1";
-    QTest::newRow("no route, every adapter down") << false << QStringList{"xeth0", "eth0"} << "" << "";
+    QTest::newRow("no route, every adapter down") << false << QStringList{"xeth0", "eth0"} << "" << "" << "";
+    QTest::newRow("no route, the first with an address and no prefix: the next")
+        << false << QStringList() << "10.98.0.5" << "10.77.0.1"
+        << "eth0 \\(10\\.77\\.0\\.1/255\\.255\\.255\\.0\\), the first of 1";
+    QTest::newRow("no route, the first on a /31 with its peer: the first")
+        << false << QStringList() << "10.98.0.4/31" << "10.98.0.4"
+        << "xeth0 \\(10\\.98\\.0\\.4/255\\.255\\.255\\.254\\), the first of 2";
 }
 
 void tst_sweep::adapterWithoutRoute()
 {
     QFETCH(bool, route);
     QFETCH(QStringList, down);
+    QFETCH(QString, added);
     QFETCH(QString, ownIp);
     QFETCH(QString, said);
     QVERIFY2(buildLab(), qPrintable(lab->lastError));
     auto restore = qScopeGuard([&] {
         for (const QString& nic : down)
             lab->ip({"link", "set", nic, "up"});
+        if (!added.isEmpty())
+            lab->ip({"addr", "del", added, "dev", "xeth0"});
         lab->ip({"route", "replace", "default", "via", "10.77.0.254", "dev", "eth0"});
         QLoggingCategory::setFilterRules(QString());
     });
@@ -419,6 +431,8 @@ void tst_sweep::adapterWithoutRoute()
         QVERIFY2(lab->ip({"route", "del", "default"}), qPrintable(lab->lastError));
     for (const QString& nic : down)
         QVERIFY2(lab->ip({"link", "set", nic, "down"}), qPrintable(lab->lastError));
+    if (!added.isEmpty())
+        QVERIFY2(lab->ip({"addr", "add", added, "dev", "xeth0"}), qPrintable(lab->lastError));
     if (!said.isEmpty())
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("no route to a public address: sweeping through " + said));
     CNetSweep sweep;

@@ -12,6 +12,7 @@
 #include "FormLoad.h"
 #include "FormWave.h"
 #include "IDEVICE.h"
+#include "IPROTOCOL.h"
 #include "LoadSweep.h"
 #include "RefreshCode.h"
 
@@ -20,6 +21,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -28,7 +30,7 @@
 namespace {
 
 // The amplifier of the harness, made to stop answering impedance requests
-// from one step on, or load-status requests.
+// from one step on, load-status requests, or the level and status polls.
 class FadingAmp : public AmpBehaviour {
 public:
     explicit FadingAmp(AmpBehaviour& whole) : whole(whole) {}
@@ -36,7 +38,8 @@ public:
     {
         const int step = payload.size() < 2 ? 0 : uint8_t(payload[0]) | uint8_t(payload[1]) << 8;
         const int from = silentFrom.load();
-        if ((cmd == 0xA3 && from > 0 && step >= from) || (cmd == 0xA2 && statusSilent.load())) {
+        if ((cmd == 0xA3 && from > 0 && step >= from) || (cmd == 0xA2 && statusSilent.load())
+            || ((cmd == 0xA0 || cmd == 0xA1) && pollsSilent.load())) {
             Answer none;
             none.silent = true;
             return none;
@@ -45,6 +48,7 @@ public:
     }
     std::atomic<int> silentFrom{0};
     std::atomic<bool> statusSilent{false};
+    std::atomic<bool> pollsSilent{false};   // the level and status polls
 
 private:
     AmpBehaviour& whole;
@@ -206,6 +210,7 @@ private slots:
         harness->goOnline();
         fading->silentFrom = 0;
         fading->statusSilent = false;
+        fading->pollsSilent = false;
         paces.clear();
         answeredAtPause.clear();
         pace(0);
@@ -307,7 +312,10 @@ private slots:
 
         const QList<QByteArray> steps = sent(0xA3);
         QCOMPARE(steps.first(), stepPayload(35));
-        QCOMPARE(steps.last(), stepPayload(100));   // the protocol's second attempt
+        QCOMPARE(steps.last(), stepPayload(100));
+        // given up on during its first attempt (2 s), which is cut short:
+        // no second attempt follows the sweep's end
+        QCOMPARE(steps.count(stepPayload(100)), 1);
         QVERIFY(!steps.contains(stepPayload(101)));
         QCOMPARE(harness->commands().last(), uint8_t(0xA2));
         QCOMPARE(paces, nominalPacing(100));
@@ -337,6 +345,71 @@ private slots:
         QCOMPARE(dev->getWaveValue(1, 361), uint16_t(storedAt(396)));
         QTRY_COMPARE(closer.shown, 1);
         QVERIFY(closer.text.contains(QStringLiteral("load status")));
+    }
+
+    // Record queued behind polls the amplifier leaves unanswered, each
+    // costing its attempts' real time-outs: the sweep gives up on its first
+    // step and then on the load status before any of it went out, and says
+    // so. What the test queued (its start, the step, the status read) is
+    // taken back, so none of it reaches the amplifier once the page has told
+    // the test incomplete; the polls and a limit edited beside it go out.
+    void givesUpBehindUnansweredPolls_data()
+    {
+        QTest::addColumn<bool>("usb");
+        QTest::newRow("network") << false;
+        QTest::newRow("USB") << true;
+    }
+    void givesUpBehindUnansweredPolls()
+    {
+        QFETCH(bool, usb);
+        const FocusReleased released;
+        dev->setLoadHighLimit(1, 30);
+        dev->setLoadLowLimit(1, 0);
+        open(5);
+        if (usb) {
+            harness->useUsb();
+            QVERIFY(g_top->protocol->openUsb());
+        }
+        auto restore = qScopeGuard([&] {
+            fading->pollsSilent = false;
+            harness->waitIdle(40000);
+            if (usb)
+                g_top->protocol->closeUsb();
+            harness->useNetwork();
+        });
+        fading->pollsSilent = true;
+        MessageBoxCloser closer;
+        dev->readLevels();
+        dev->readAmpStatus();
+        const int before = finishedCount;
+        click(page->btn_RecordEnable);
+        page->spx_LoadH->setFocus();
+        page->spx_LoadH->selectAll();
+        QTest::keyClicks(page->spx_LoadH, QStringLiteral("4"));
+        harness->tick();
+        QVERIFY(waitFinished(before + 1));
+        QCOMPARE(lastOutcome.answered, 0);
+        QVERIFY(!lastOutcome.statusAnswered);
+        QTRY_COMPARE(closer.shown, 1);
+        QVERIFY(closer.text.contains(QStringLiteral("after 0 of 362")));
+        const qint64 told = closer.shownAtMs.first();
+        QVERIFY(harness->waitIdle(40000));
+
+        QStringList all, afterTold;
+        for (const AmpEmulator::ReceivedFrame& f : harness->emulator().received()) {
+            const QByteArray frame = QByteArray(1, char(f.request.cmd)) + f.request.payload;
+            const QString seen = QStringLiteral("%1 at %2 ms").arg(QString::fromLatin1(frame.toHex(' '))).arg(f.atMs - told);
+            all << seen;
+            const bool ofTheTest = f.request.cmd == 0xA3 || f.request.cmd == 0xA2
+                || (f.request.cmd == 0x43 && f.request.payload.startsWith(QByteArray::fromHex("1106")));
+            if (ofTheTest && f.atMs >= told)
+                afterTold << seen;
+        }
+        qInfo("%s, frames by their time from the box: %s", usb ? "USB" : "network", qPrintable(all.join(", ")));
+        QVERIFY2(afterTold.isEmpty(), qPrintable(afterTold.join(", ")));
+        QVERIFY(sent(0xA0).size() >= 1);
+        QVERIFY(sent(0xA1).size() >= 1);
+        QVERIFY(sent(0x43).contains(QByteArray::fromHex("110704")));
     }
 
     // The value-to-row table of the plot, on the image's pixels: a flat

@@ -4,9 +4,10 @@
 // identity search, Select and the connect that follows, the rename, the
 // rename and the identity search while the main window's polls share the
 // dialog's socket, the main window's connect clicked while the search or
-// the rename waits for the socket, the sweep that cannot start and the one
-// without a default route, Select while connected, and the switch to USB
-// while a poll waits for its late answer.
+// the rename waits for the socket, a USB connect while the search rebinds
+// its socket, the sweep that cannot start and the one without a default
+// route, Select while connected, and the switch to USB while a poll waits
+// for its late answer.
 #include "AmpEmulator.h"
 #include "AmpState.h"
 #include "CNetSweep.h"
@@ -152,6 +153,7 @@ private slots:
     void identityWhileConnected();
     void identityPacing_data();
     void identityPacing();
+    void usbConnectWhileTheSearchRebinds();
     void connectInsideADirectTurn_data();
     void connectInsideADirectTurn();
     void sweepCannotStart_data();
@@ -777,6 +779,57 @@ void TestConnectmode::identityPacing()
     QCOMPARE(dlg->tabIP->rowCount(), 1);
     QVERIFY2(took >= paced, qPrintable(QString::number(took)));
     QVERIFY2(took < paced + paced / 5 + 500, qPrintable(QString::number(took)));
+}
+
+// Before any Select the search runs beside the protocol thread: TCPIP,
+// the search over 20 silent hosts, then USB, the dialog closed, connect.
+// The search's re-sends rebind its socket while the full read runs over
+// USB: the connect reads every block once and says "Connected".
+void TestConnectmode::usbConnectWhileTheSearchRebinds()
+{
+    auto* protocol = dynamic_cast<CProtocol*>(g_top->protocol);
+    net_if* selected = protocol->getNet();
+    protocol->setNet(protocol->getOwnNet());
+    const QStringList quiet = silentHosts(20);
+    QCOMPARE(quiet.size(), 20);
+    auto undo = qScopeGuard([&] {
+        // also after a failure: the next test needs the search ended
+        if (!QTest::qWaitFor([&] { return !dlg->searching(); }, 30000))
+            qWarning("the identity search had not ended");
+        if (g_top->device->isOnline() >= 1)
+            harness->clickConnect();
+        harness->waitIdle();
+        g_top->protocol->closeUsb();
+        protocol->setNet(selected);
+    });
+    dlg->slo_GetAcitveHost(hostsAt(quiet));
+    clickMode(dlg, false);
+    dlg->hide();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    harness->clearFrames();
+    harness->clickConnect();
+    const bool searching = dlg->searching();
+    QVERIFY(harness->waitIdle());
+    QList<QByteArray> frames;
+    for (const auto& f : harness->emulator().received())
+        if (f.request.cmd != 0xA0 && f.request.cmd != 0xA1)
+            frames << QByteArray(1, char(f.request.cmd)) + f.request.payload;
+    QStringList last;
+    for (const QByteArray& f : frames.mid(qMax(0, int(frames.size()) - 3)))
+        last << QString::fromLatin1(f.toHex(' '));
+    qInfo("USB connect during the search: \"%s\", %d frames besides the polls, the last %s",
+          qPrintable(harness->status()), int(frames.size()), qPrintable(last.join(", ")));
+    QVERIFY(searching);   // the whole connect ran inside the search
+    QCOMPARE(harness->status(), QStringLiteral("Connected"));
+    QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+    QList<QByteArray> expected{QByteArray::fromHex("02"), QByteArray::fromHex("E000")};
+    for (int block = 1; block <= 7; ++block)
+        for (int ch = 0; ch < 4; ++ch)
+            expected << QByteArray(1, char(0xE0 + block)) + '\0' + char(0x10 + ch);
+    for (int n = 1; n <= 30; ++n)
+        expected << QByteArray::fromHex("E0") + char(n);
+    QCOMPARE(frames, expected);
 }
 
 // Connected over the network to an amplifier that leaves the disconnect
