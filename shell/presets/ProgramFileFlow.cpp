@@ -40,6 +40,10 @@ void ProgramFileFlow::save(uint8_t program, const QString& path)
 {
     if (!mayStart(path))
         return;
+    if (notAFile(path)) {
+        cannotWrite(path, notAFileReason());
+        return;
+    }
     auto file = std::make_unique<QSaveFile>(path);
     if (!file->open(QIODevice::WriteOnly)) {
         if (!writableInPlace(path)) {
@@ -76,6 +80,16 @@ bool ProgramFileFlow::writableInPlace(const QString& path)
     return !target.isEmpty() && file.isWritable() && !QFileInfo(QFileInfo(target).absolutePath()).isWritable();
 }
 
+// A FIFO, a device or a socket, also behind a link: opening one can block
+// the window until another process opens its other end, or act on the
+// device, and replacing one puts a file in its place. A folder is left to
+// the open, which refuses it with a reason of its own.
+bool ProgramFileFlow::notAFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
 void ProgramFileFlow::writeImage(const QByteArray& read)
 {
     image = read;
@@ -100,6 +114,10 @@ void ProgramFileFlow::commitSave()
 bool ProgramFileFlow::writeSaveFile(QString& why)
 {
     if (!saveFile) {
+        if (notAFile(savePath)) {   // it may have been swapped since the save began
+            why = notAFileReason();
+            return false;
+        }
         saveFile = std::make_unique<QSaveFile>(savePath);
         saveFile->setDirectWriteFallback(true);
         if (!saveFile->open(QIODevice::WriteOnly)) {
@@ -123,9 +141,13 @@ void ProgramFileFlow::load(uint8_t program, const QString& path)
 {
     if (!mayStart(path))
         return;
+    if (notAFile(path)) {
+        cannotRead(path, notAFileReason());
+        return;
+    }
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
-        warn("Read File", "读文件", fileError("Cannot read file %1: %2.", "不能读取文件 %1: %2.", path, file->errorString()));
+        cannotRead(path, file->errorString());
         return;
     }
     if (file->size() != ProgramFile::size) {
@@ -204,6 +226,16 @@ void ProgramFileFlow::paceStep()
 void ProgramFileFlow::cannotWrite(const QString& path, const QString& why)
 {
     warn("Write File", "写文件", fileError("Cannot write file %1: %2.", "不能写入文件 %1: %2.", path, why));
+}
+
+void ProgramFileFlow::cannotRead(const QString& path, const QString& why)
+{
+    warn("Read File", "读文件", fileError("Cannot read file %1: %2.", "不能读取文件 %1: %2.", path, why));
+}
+
+QString ProgramFileFlow::notAFileReason() const
+{
+    return LanguageTable::pick("Not a regular file", "不是普通文件", chinese);
 }
 
 void ProgramFileFlow::formatError()

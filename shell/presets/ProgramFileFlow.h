@@ -21,7 +21,8 @@ class QWidget;
 // existing file as it was; in a folder that takes no temporary file, a
 // file the user may write is written in place instead. A load refuses a
 // file of the wrong name or size before anything reaches the amplifier.
-// One operation at a time.
+// Neither opens what is not a file (a FIFO, a device, a socket). One
+// operation at a time.
 class ProgramFileFlow : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(ProgramFileFlow)
@@ -45,12 +46,15 @@ private:
     void pace(std::function<void(int)> eachByte, std::function<void()> then);
     void paceStep();
     static bool writableInPlace(const QString& path);
+    static bool notAFile(const QString& path);
     void writeImage(const QByteArray& image);
     void commitSave();
     bool writeSaveFile(QString& why);
     void sendImage(uint8_t program);
     void end(bool ok);
     void cannotWrite(const QString& path, const QString& why);
+    void cannotRead(const QString& path, const QString& why);
+    QString notAFileReason() const;
     void formatError();
     void inform(const char* title, const char* titleZh, const char* text, const char* textZh);
     void warn(const char* title, const char* titleZh, const QString& text);

@@ -2,7 +2,9 @@
 // the USB stand-in): the 665-byte layout byte by byte, the frames of a save
 // and a load, the name rule, a write that needs its retry, and what a failure
 // leaves behind: an old file untouched, nothing written for a refused file,
-// no block after a failed one.
+// no block after a failed one. Saves as another user in a folder he may not
+// write, and FIFOs, sockets and devices picked as the file, which are
+// refused before they are opened.
 #include "AmpEmulator.h"
 #include "AmpState.h"
 #include "CTOPRZM7.h"
@@ -25,7 +27,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +53,80 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
+
+// Opens the FIFO's other end once the event loop has not run for 3 s, so a
+// window blocked in opening the FIFO is let go and its test fails instead
+// of hanging. No FIFO, nothing to do.
+class FifoRelease {
+public:
+    explicit FifoRelease(const QString& fifo) : path(QFile::encodeName(fifo))
+    {
+        if (path.isEmpty())
+            return;
+        beatMs = nowMs();
+        QObject::connect(&beat, &QTimer::timeout, [this] { beatMs = nowMs(); });
+        beat.start(10);
+        watch = std::thread([this] {
+            while (!stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (fd < 0 && nowMs() - beatMs > 3000)
+                    fd = ::open(path.constData(), O_RDWR | O_NONBLOCK);
+            }
+        });
+    }
+    ~FifoRelease()
+    {
+        stop = true;
+        if (watch.joinable())
+            watch.join();
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FifoRelease(const FifoRelease&) = delete;
+    FifoRelease& operator=(const FifoRelease&) = delete;
+    bool released() const { return fd >= 0; }
+
+private:
+    static qint64 nowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    const QByteArray path;
+    QTimer beat;
+    std::atomic<qint64> beatMs{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> fd{-1};
+    std::thread watch;
+};
+
+// A listening Unix socket's name in a folder, for as long as it lives.
+class UnixSocket {
+public:
+    UnixSocket() = default;
+    ~UnixSocket()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    UnixSocket(const UnixSocket&) = delete;
+    UnixSocket& operator=(const UnixSocket&) = delete;
+    bool bindTo(const QString& path)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (size_t(name.size()) >= sizeof address.sun_path)
+            return false;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        return fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+
+private:
+    int fd = -1;
+};
 }
 
 class TestProgramFile : public QObject {
@@ -243,19 +327,17 @@ private slots:
     // over a file of his that he may: the file is written in place, once
     // the preset is read whole, so a failed read leaves it as it was. A
     // file he may not write, or a new one in that folder, is refused before
-    // anything is read from the amplifier; a write that fails in place
-    // (over a device that is always full) says why and is no success.
+    // anything is read from the amplifier.
     void saveAsAnotherUserInAFolderOfRoot_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("file");   // "666", "444", "none", "full"
+        QTest::addColumn<QString>("file");   // "666", "444", "none"
         QTest::addColumn<QString>("why");    // of the refusal; empty: saved
         QTest::addColumn<bool>("readFails");
         QTest::newRow("his file, mode 666") << "open" << "666" << "" << false;
         QTest::newRow("his file, the read fails") << "open" << "666" << "" << true;
         QTest::newRow("a file of mode 444") << "locked" << "444" << "Existing file %1 is not writable" << false;
         QTest::newRow("a new file") << "new" << "none" << "Permission denied" << false;
-        QTest::newRow("a full device") << "full" << "full" << "No space left on device" << false;
     }
 
     void saveAsAnotherUserInAFolderOfRoot()
@@ -264,8 +346,6 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, why);
         QFETCH(bool, readFails);
-        if (file == "full" && !QFile::exists(QStringLiteral("/dev/full")))
-            QSKIP("there is no /dev/full here");
         QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("dovan-root-XXXXXX")));
         QVERIFY(folder.isValid());
         QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
@@ -273,9 +353,7 @@ private slots:
                                                          | QFile::ExeOther));
         const QString path = QDir(folder.path()).filePath(name + ext());
         const QByteArray old("old contents");
-        if (file == "full") {
-            QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
-        } else if (file != "none") {
+        if (file != "none") {
             writeFile(path, old);
             QVERIFY(::chmod(QFile::encodeName(path).constData(), file == "666" ? 0666 : 0444) == 0);
         }
@@ -292,9 +370,7 @@ private slots:
             Unprivileged user;
             if (!user.active())
                 QSKIP(qPrintable(user.whyNot()));
-            // as root a temporary file could be made beside /dev/full and
-            // renamed over it
-            QVERIFY(geteuid() != 0 && ::access("/dev", W_OK) != 0);
+            QVERIFY(geteuid() != 0);
             h->presets()->saveProgramTo(path);
             QTRY_VERIFY_WITH_TIMEOUT(!answers.texts.isEmpty() && !h->presets()->busy(), kSaveMs);
         }
@@ -319,21 +395,97 @@ private slots:
         } else {
             QCOMPARE(answers.titles, QStringList{QStringLiteral("Write File")});
             QCOMPARE(answers.texts, QStringList{"Cannot write file " + path + ": " + why.arg(path) + "."});
-            if (file == "full") {
-                QCOMPARE(spy.size(), 1);   // it got as far as writing
-                QCOMPARE(spy.first().first().toBool(), false);
-                QCOMPARE(h->frames(), saveFrames(3));
-            } else {
-                QVERIFY(spy.isEmpty());
-                QCOMPARE(h->frames(), QList<QByteArray>());
-                QCOMPARE(QFile::exists(path), file != "none");
-                if (file != "none")
-                    QCOMPARE(readFile(path), old);
-            }
+            QVERIFY(spy.isEmpty());
+            QCOMPARE(h->frames(), QList<QByteArray>());
+            QCOMPARE(QFile::exists(path), file != "none");
+            if (file != "none")
+                QCOMPARE(readFile(path), old);
         }
         // nothing else was made in the folder
         const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
         QCOMPARE(left, file == "none" ? QStringList() : QStringList{name + ext()});
+    }
+
+    // A FIFO, a socket or a device picked as the program file, also through
+    // a link, is refused before it is opened: opening a FIFO would block
+    // the window until another process opened its other end, and a save in
+    // a folder the user may write would replace it with a file. Nothing is
+    // read from or written to the amplifier, and the window stays live. A
+    // device is only ever tried as the user nobody, who cannot replace it.
+    void notAFileIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("op");      // "save", "load"
+        QTest::addColumn<QString>("kind");    // "fifo", "link to fifo", "socket", "link to device"
+        QTest::addColumn<bool>("asNobody");   // in a folder of root's that he may not write
+        QTest::newRow("save, FIFO in his folder") << "save" << "fifo" << false;
+        QTest::newRow("save, FIFO in a folder of root, as nobody") << "save" << "fifo" << true;
+        QTest::newRow("save, link to a FIFO, as nobody") << "save" << "link to fifo" << true;
+        QTest::newRow("save, socket in his folder") << "save" << "socket" << false;
+        QTest::newRow("save, link to /dev/full, as nobody") << "save" << "link to device" << true;
+        QTest::newRow("load, FIFO") << "load" << "fifo" << false;
+        QTest::newRow("load, link to a FIFO") << "load" << "link to fifo" << false;
+        QTest::newRow("load, FIFO, as nobody") << "load" << "fifo" << true;
+        QTest::newRow("load, socket") << "load" << "socket" << false;
+        QTest::newRow("load, link to /dev/null") << "load" << "link to device" << false;
+    }
+
+    void notAFileIsRefusedAtOnce()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, kind);
+        QFETCH(bool, asNobody);
+        const bool save = op == "save";
+        QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("dovan-nodes-XXXXXX")));
+        QVERIFY(folder.isValid());
+        QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 0755) == 0);
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("node") + ext());
+        QString fifo;
+        UnixSocket socket;
+        if (kind.endsWith("fifo")) {
+            fifo = kind == "fifo" ? path : QDir(folder.path()).filePath(QStringLiteral("fifo"));
+            QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0666) == 0);
+            QVERIFY(::chmod(QFile::encodeName(fifo).constData(), 0666) == 0);
+        }
+        if (kind == "link to fifo")
+            QVERIFY(QFile::link(fifo, path));
+        else if (kind == "link to device")
+            QVERIFY(QFile::link(save ? QStringLiteral("/dev/full") : QStringLiteral("/dev/null"), path));
+        else if (kind == "socket")
+            QVERIFY(socket.bindTo(path));
+        h->open(save ? 2 : 1);
+        h->clickRow(save ? 2 : 8);   // preset 3, used; preset 9, not used
+        QSignalSpy spy(&h->presets()->programFiles(), &ProgramFileFlow::finished);
+        ModalAnswers answers;
+        Heartbeat beat;
+        FifoRelease release(fifo);
+        {
+            std::optional<Unprivileged> user;
+            if (asNobody) {
+                user.emplace();
+                if (!user->active())
+                    QSKIP(qPrintable(user->whyNot()));
+            }
+            if (save)
+                h->presets()->saveProgramTo(path);
+            else
+                h->presets()->loadProgramFrom(path);
+            QTRY_VERIFY_WITH_TIMEOUT(!answers.texts.isEmpty() && !h->presets()->busy(), kSaveMs);
+        }
+        QVERIFY2(!release.released(), "the window blocked until the FIFO's other end was opened");
+        QVERIFY2(beat.longest() < 2000, qPrintable(QString::number(beat.longest())));
+        if (save) {
+            QCOMPARE(answers.titles, QStringList{QStringLiteral("Write File")});
+            QCOMPARE(answers.texts, QStringList{"Cannot write file " + path + ": Not a regular file."});
+        } else {
+            QCOMPARE(answers.titles, QStringList{QStringLiteral("Read File")});
+            QCOMPARE(answers.texts, QStringList{"Cannot read file " + path + ": Not a regular file."});
+        }
+        QVERIFY(spy.isEmpty());   // nothing got under way
+        QVERIFY(h->waitIdle());
+        QCOMPARE(h->frames(), QList<QByteArray>());
+        // still what it was, not replaced by a file
+        const QFileInfo after(path);
+        QVERIFY(after.exists() && !after.isFile());
     }
 
     void refusedFileOnLoadWritesNothing_data()
