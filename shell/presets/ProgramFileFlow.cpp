@@ -45,7 +45,7 @@ void ProgramFileFlow::save(uint8_t program, const QString& path)
         return;
     }
     auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly)) {
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (!writableInPlace(path)) {
             cannotWrite(path, file->errorString());
             return;
@@ -109,31 +109,60 @@ void ProgramFileFlow::commitSave()
     end(ok);
 }
 
-// Qt's commit of a file written in place reports success whatever the
-// writes did: only the flush and the file's error tell.
+namespace {
+// An unbuffered file takes a short write as done; the rest is written
+// again, so a write that fails tells the system's reason.
+bool writeWhole(QFileDevice& file, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+}
+
 bool ProgramFileFlow::writeSaveFile(QString& why)
 {
-    if (!saveFile) {
-        if (notAFile(savePath)) {   // it may have been swapped since the save began
-            why = notAFileReason();
-            return false;
-        }
-        saveFile = std::make_unique<QSaveFile>(savePath);
-        saveFile->setDirectWriteFallback(true);
-        if (!saveFile->open(QIODevice::WriteOnly)) {
-            why = saveFile->errorString();
-            return false;
-        }
-    }
-    if (saveFile->write(image) != image.size() || !saveFile->flush()) {
+    if (!saveFile)
+        return writeInPlace(why);
+    if (!writeWhole(*saveFile, image)) {
         why = saveFile->errorString();
-        saveFile->cancelWriting();   // drops a temporary file; one written in place can only be closed
-        saveFile->commit();
+        saveFile->cancelWriting();
+        saveFile->commit();   // drops the temporary file
         return false;
     }
     if (saveFile->commit() && saveFile->error() == QFileDevice::NoError)
         return true;
     why = saveFile->errorString();
+    // The folder took the temporary file but not its replacing the file: a
+    // sticky folder keeps another user's file from being replaced. The
+    // file is still as it was; one the user may write is written in place,
+    // as a plain open would.
+    if (saveFile->error() == QFileDevice::RenameError && QFileInfo::exists(savePath))
+        return writeInPlace(why);
+    return false;
+}
+
+// Opened only now, with the image whole: opening empties the file. Qt
+// reports a file written in place as closed whatever the writes did, so
+// they are checked before the close.
+bool ProgramFileFlow::writeInPlace(QString& why)
+{
+    if (notAFile(savePath)) {   // it may have been swapped since the save began
+        why = notAFileReason();
+        return false;
+    }
+    QFile file(savePath);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeWhole(file, image)) {
+        file.close();
+        if (file.error() == QFileDevice::NoError)
+            return true;
+    }
+    why = file.errorString();
     return false;
 }
 
