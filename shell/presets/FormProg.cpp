@@ -346,6 +346,10 @@ void FormProg::refreshPresetRow(int n)
     ProgTable->item(row, 0)->setIcon(
         QIcon(QString::fromLatin1(n == dev->getCurProgram() ? kCurrentIcon : kPresetIcon)));
     lineEdit_Name->setText(name);
+    // A store or delete read back changes what the row holds: the buttons
+    // act on the highlighted row, so they follow its new state.
+    if (row == ProgTable->currentRow())
+        enableForRow(row, chinese);
 }
 
 void FormProg::applyLanguage()

@@ -40,8 +40,12 @@ void ProgramFileFlow::save(uint8_t program, const QString& path)
 {
     if (!mayStart(path))
         return;
+    if (notAFile(path)) {
+        cannotWrite(path, notAFileReason());
+        return;
+    }
     auto file = std::make_unique<QSaveFile>(path);
-    if (!file->open(QIODevice::WriteOnly)) {
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (!writableInPlace(path)) {
             cannotWrite(path, file->errorString());
             return;
@@ -76,6 +80,16 @@ bool ProgramFileFlow::writableInPlace(const QString& path)
     return !target.isEmpty() && file.isWritable() && !QFileInfo(QFileInfo(target).absolutePath()).isWritable();
 }
 
+// A FIFO, a device or a socket, also behind a link: opening one can block
+// the window until another process opens its other end, or act on the
+// device, and replacing one puts a file in its place. A folder is left to
+// the open, which refuses it with a reason of its own.
+bool ProgramFileFlow::notAFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
 void ProgramFileFlow::writeImage(const QByteArray& read)
 {
     image = read;
@@ -95,27 +109,60 @@ void ProgramFileFlow::commitSave()
     end(ok);
 }
 
-// Qt's commit of a file written in place reports success whatever the
-// writes did: only the flush and the file's error tell.
+namespace {
+// An unbuffered file takes a short write as done; the rest is written
+// again, so a write that fails tells the system's reason.
+bool writeWhole(QFileDevice& file, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+}
+
 bool ProgramFileFlow::writeSaveFile(QString& why)
 {
-    if (!saveFile) {
-        saveFile = std::make_unique<QSaveFile>(savePath);
-        saveFile->setDirectWriteFallback(true);
-        if (!saveFile->open(QIODevice::WriteOnly)) {
-            why = saveFile->errorString();
-            return false;
-        }
-    }
-    if (saveFile->write(image) != image.size() || !saveFile->flush()) {
+    if (!saveFile)
+        return writeInPlace(why);
+    if (!writeWhole(*saveFile, image)) {
         why = saveFile->errorString();
-        saveFile->cancelWriting();   // drops a temporary file; one written in place can only be closed
-        saveFile->commit();
+        saveFile->cancelWriting();
+        saveFile->commit();   // drops the temporary file
         return false;
     }
     if (saveFile->commit() && saveFile->error() == QFileDevice::NoError)
         return true;
     why = saveFile->errorString();
+    // The folder took the temporary file but not its replacing the file: a
+    // sticky folder keeps another user's file from being replaced. The
+    // file is still as it was; one the user may write is written in place,
+    // as a plain open would.
+    if (saveFile->error() == QFileDevice::RenameError && QFileInfo::exists(savePath))
+        return writeInPlace(why);
+    return false;
+}
+
+// Opened only now, with the image whole: opening empties the file. Qt
+// reports a file written in place as closed whatever the writes did, so
+// they are checked before the close.
+bool ProgramFileFlow::writeInPlace(QString& why)
+{
+    if (notAFile(savePath)) {   // it may have been swapped since the save began
+        why = notAFileReason();
+        return false;
+    }
+    QFile file(savePath);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && writeWhole(file, image)) {
+        file.close();
+        if (file.error() == QFileDevice::NoError)
+            return true;
+    }
+    why = file.errorString();
     return false;
 }
 
@@ -123,9 +170,13 @@ void ProgramFileFlow::load(uint8_t program, const QString& path)
 {
     if (!mayStart(path))
         return;
+    if (notAFile(path)) {
+        cannotRead(path, notAFileReason());
+        return;
+    }
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly)) {
-        warn("Read File", "读文件", fileError("Cannot read file %1: %2.", "不能读取文件 %1: %2.", path, file->errorString()));
+        cannotRead(path, file->errorString());
         return;
     }
     if (file->size() != ProgramFile::size) {
@@ -204,6 +255,16 @@ void ProgramFileFlow::paceStep()
 void ProgramFileFlow::cannotWrite(const QString& path, const QString& why)
 {
     warn("Write File", "写文件", fileError("Cannot write file %1: %2.", "不能写入文件 %1: %2.", path, why));
+}
+
+void ProgramFileFlow::cannotRead(const QString& path, const QString& why)
+{
+    warn("Read File", "读文件", fileError("Cannot read file %1: %2.", "不能读取文件 %1: %2.", path, why));
+}
+
+QString ProgramFileFlow::notAFileReason() const
+{
+    return LanguageTable::pick("Not a regular file", "不是普通文件", chinese);
 }
 
 void ProgramFileFlow::formatError()

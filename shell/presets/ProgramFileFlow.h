@@ -18,10 +18,12 @@ class QWidget;
 // Saving a preset to a program file and loading one into a preset, each
 // with its progress window and its messages. A save writes the file only
 // after every read succeeded, and atomically, so a failed save leaves an
-// existing file as it was; in a folder that takes no temporary file, a
-// file the user may write is written in place instead. A load refuses a
-// file of the wrong name or size before anything reaches the amplifier.
-// One operation at a time.
+// existing file as it was; where the folder takes no temporary file, or
+// refuses its replacing the file (a sticky folder, over another user's
+// file), a file the user may write is written in place instead. A load
+// refuses a file of the wrong name or size before anything reaches the
+// amplifier. Neither opens what is not a file (a FIFO, a device, a
+// socket). One operation at a time.
 class ProgramFileFlow : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(ProgramFileFlow)
@@ -45,12 +47,16 @@ private:
     void pace(std::function<void(int)> eachByte, std::function<void()> then);
     void paceStep();
     static bool writableInPlace(const QString& path);
+    static bool notAFile(const QString& path);
     void writeImage(const QByteArray& image);
     void commitSave();
     bool writeSaveFile(QString& why);
+    bool writeInPlace(QString& why);
     void sendImage(uint8_t program);
     void end(bool ok);
     void cannotWrite(const QString& path, const QString& why);
+    void cannotRead(const QString& path, const QString& why);
+    QString notAFileReason() const;
     void formatError();
     void inform(const char* title, const char* titleZh, const char* text, const char* textZh);
     void warn(const char* title, const char* titleZh, const QString& text);
@@ -60,7 +66,7 @@ private:
     ProgramTransfer programs;
     std::unique_ptr<PresetProgress> progress;
     QString savePath;
-    std::unique_ptr<QSaveFile> saveFile;   // null until the image is whole where written in place
+    std::unique_ptr<QSaveFile> saveFile;   // null where the file is written in place
     std::unique_ptr<QFile> loadFile;
     QByteArray image;
     QTimer pacer;

@@ -160,6 +160,8 @@ private slots:
         FormProg* p = h->open(2);
         h->clickRow(6);   // preset 7, not used
         QCOMPARE(int(p->selectedProgram), 7);
+        QVERIFY(!p->btn_savetopc->isEnabled());
+        QVERIFY(!p->btn_Delatesingle->isEnabled());
         // the editor takes 20 characters from the keyboard; a longer name
         // can only come another way
         p->lineEdit_Name->setMaxLength(21);
@@ -171,6 +173,10 @@ private slots:
         QVERIFY(h->waitIdle());
         QCOMPARE(h->payloads(0x63), sent.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{sent});
         QCOMPARE(amp().used(7), !sent.isEmpty());
+        // the buttons as a click on the row sets them, for what it now holds
+        QCOMPARE(p->btn_savetopc->isEnabled(), !sent.isEmpty());
+        QCOMPARE(p->btn_Delatesingle->isEnabled(), !sent.isEmpty());
+        QVERIFY(p->btn_OK->isEnabled());
         if (sent.isEmpty())
             return;
         QCOMPARE(h->frames().last(), QByteArray::fromHex("E007"));   // the row is read back
@@ -393,11 +399,71 @@ private slots:
         QCOMPARE(amp().used(row + 1), stillUsed);
         if (stillUsed) {
             QCOMPARE(cell(row, 1), name);
+            QVERIFY(p->btn_OK->isEnabled());
+            QVERIFY(p->btn_Delatesingle->isEnabled());
             return;
         }
         QTRY_COMPARE(cell(row, 0), QStringLiteral("no"));
         QCOMPARE(cell(row, 1), QString());
         QCOMPARE(p->lineEdit_Name->text(), QString());
+        // the row read back unused: Recall and Delete as a click on it sets
+        // them, and the deleted preset is not recalled
+        QVERIFY(!p->btn_OK->isEnabled());
+        QVERIFY(!p->btn_Delatesingle->isEnabled());
+        h->clearFrames();
+        h->clickButton("btn_OK");
+        h->clickButton("btn_Delatesingle");
+        QVERIFY(h->waitIdle());
+        QCOMPARE(h->frames(), QList<QByteArray>());
+        QCOMPARE(int(dev()->getCurProgram()), 3);
+    }
+
+    // The buttons follow a row read back after a store or a delete only
+    // while the table highlights it: a user who moved the highlight while
+    // the amplifier was still answering keeps the buttons of the row he
+    // moved to.
+    void buttonsFollowOnlyTheHighlightedRow_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<int>("row");        // acted on
+        QTest::addColumn<QString>("move");   // during the wait, as moveHighlight takes it
+        QTest::addColumn<int>("movedTo");
+        QTest::newRow("delete preset 6, a click on the used preset 3") << "delete" << 5 << "click 2" << 2;
+        QTest::newRow("store into preset 7, Up x3 to the unused preset 4") << "store" << 6 << "up 3" << 3;
+    }
+
+    void buttonsFollowOnlyTheHighlightedRow()
+    {
+        QFETCH(QString, op);
+        QFETCH(int, row);
+        QFETCH(QString, move);
+        QFETCH(int, movedTo);
+        const bool store = op == "store";
+        // the first attempt missed: the wait lasts the link's time-out
+        MissesFirst deaf(amp(), store ? 0x63 : 0x66, 1);
+        h->emulator().setBehaviour(&deaf);
+        FormProg* p = h->open(store ? 2 : 1);
+        h->clickRow(row);
+        if (store)
+            QTest::keyClicks(p->lineEdit_Name, QStringLiteral("Club"));
+        ModalAnswers answers;
+        QTimer::singleShot(500, p, [this, move, movedTo] {
+            if (move.startsWith("click"))
+                h->clickRow(movedTo);
+            else
+                moveHighlight(move);
+        });
+        h->clickButton(store ? "btn_OK" : "btn_Delatesingle");
+        QCOMPARE(answers.texts, QStringList{store ? QStringLiteral("Save Success") : QStringLiteral("Delete Success")});
+        QTRY_COMPARE(cell(row, 0), store ? QStringLiteral("have") : QStringLiteral("no"));
+        QVERIFY(h->waitIdle());
+        QTest::qWait(50);   // the read-back's queued refresh
+        QCOMPARE(p->ProgTable->currentRow(), movedTo);
+        QCOMPARE(int(p->selectedProgram), movedTo + 1);
+        const bool used = movedTo == 2;
+        QCOMPARE(p->btn_OK->isEnabled(), store || used);
+        QCOMPARE(p->btn_Delatesingle->isEnabled(), used);
+        QCOMPARE(p->btn_savetopc->isEnabled(), store && used);
     }
 
     // The main window's connect clicked while a store or a delete waits for

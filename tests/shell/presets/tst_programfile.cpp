@@ -2,7 +2,9 @@
 // the USB stand-in): the 665-byte layout byte by byte, the frames of a save
 // and a load, the name rule, a write that needs its retry, and what a failure
 // leaves behind: an old file untouched, nothing written for a refused file,
-// no block after a failed one.
+// no block after a failed one. Saves as another user in folders he may not
+// write or that are sticky, and FIFOs, sockets and devices picked as the
+// file, which are refused before they are opened.
 #include "AmpEmulator.h"
 #include "AmpState.h"
 #include "CTOPRZM7.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -25,7 +28,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <optional>
+#include <pwd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +58,152 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
+
+uid_t nobodyId()
+{
+    const passwd* nobody = getpwnam("nobody");
+    return nobody ? nobody->pw_uid : 65534;
+}
+
+ino_t inode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// What opening the existing file for writing tells this user: "in place"
+// when he may, else the system's reason. The file is left as it was.
+QString plainOpen(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT, 0666);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
+    return QStringLiteral("in place");
+}
+
+// Runs the event loop until `done`, for at most `ms`. QTRY's waits sleep
+// 10 ms between their passes, which holds back every timer that fires more
+// often, as the save's paced writing does.
+bool runUntil(const std::function<bool()>& done, int ms)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(20);
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+int progressValue()
+{
+    auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    return progress ? progress->value() : -1;
+}
+
+// While it lives no file of this process grows past `bytes`: a write beyond
+// fails as on a full disk ("File too large") instead of raising a signal.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &before);
+        handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit before {};
+    void (*handler)(int) = SIG_DFL;
+};
+
+// Opens the FIFO's other end once the event loop has not run for 3 s, so a
+// window blocked in opening the FIFO is let go and its test fails instead
+// of hanging. No FIFO, nothing to do.
+class FifoRelease {
+public:
+    explicit FifoRelease(const QString& fifo) : path(QFile::encodeName(fifo))
+    {
+        if (path.isEmpty())
+            return;
+        beatMs = nowMs();
+        QObject::connect(&beat, &QTimer::timeout, [this] { beatMs = nowMs(); });
+        beat.start(10);
+        watch = std::thread([this] {
+            while (!stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                if (fd < 0 && nowMs() - beatMs > 3000)
+                    fd = ::open(path.constData(), O_RDWR | O_NONBLOCK);
+            }
+        });
+    }
+    ~FifoRelease()
+    {
+        stop = true;
+        if (watch.joinable())
+            watch.join();
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FifoRelease(const FifoRelease&) = delete;
+    FifoRelease& operator=(const FifoRelease&) = delete;
+    bool released() const { return fd >= 0; }
+
+private:
+    static qint64 nowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    const QByteArray path;
+    QTimer beat;
+    std::atomic<qint64> beatMs{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> fd{-1};
+    std::thread watch;
+};
+
+// A listening Unix socket's name in a folder, for as long as it lives.
+class UnixSocket {
+public:
+    UnixSocket() = default;
+    ~UnixSocket()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    UnixSocket(const UnixSocket&) = delete;
+    UnixSocket& operator=(const UnixSocket&) = delete;
+    bool bindTo(const QString& path)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (size_t(name.size()) >= sizeof address.sun_path)
+            return false;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        return fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+
+private:
+    int fd = -1;
+};
 }
 
 class TestProgramFile : public QObject {
@@ -239,48 +400,57 @@ private slots:
         QCOMPARE(int(g_top->waitReply), 0);
     }
 
-    // A user saves into a folder of root's (mode 755) that he may not write,
-    // over a file of his that he may: the file is written in place, once
-    // the preset is read whole, so a failed read leaves it as it was. A
-    // file he may not write, or a new one in that folder, is refused before
-    // anything is read from the amplifier; a write that fails in place
-    // (over a device that is always full) says why and is no success.
+    // A user saves into a folder of root's that he may not write (mode 755)
+    // or into one that everyone may write, sticky (mode 1777, as the
+    // system's temporary folder is). Where no temporary file can go beside
+    // the file, or where the sticky bit keeps it from replacing another's
+    // file, a file he may write is written in place, once the preset is
+    // read whole, so a failed read leaves it as it was; a file of his own
+    // there is replaced whole. A file he may not write, or a new one in the
+    // folder he may not write, is refused before anything is read from the
+    // amplifier; a write that fails says why and is no success, and where
+    // it went to a temporary file the old file stays as it was.
     void saveAsAnotherUserInAFolderOfRoot_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("file");   // "666", "444", "none", "full"
-        QTest::addColumn<QString>("why");    // of the refusal; empty: saved
-        QTest::addColumn<bool>("readFails");
-        QTest::newRow("his file, mode 666") << "open" << "666" << "" << false;
-        QTest::newRow("his file, the read fails") << "open" << "666" << "" << true;
-        QTest::newRow("a file of mode 444") << "locked" << "444" << "Existing file %1 is not writable" << false;
-        QTest::newRow("a new file") << "new" << "none" << "Permission denied" << false;
-        QTest::newRow("a full device") << "full" << "full" << "No space left on device" << false;
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("file");      // "root 666", "root 444", "nobody 644", "daemon 666", "none"
+        QTest::addColumn<QString>("fault");     // "read": a block read fails; "write": no file may grow
+        QTest::addColumn<QString>("outcome");   // how it is saved, "kept", "as a plain open", or the refusal's reason
+        QTest::newRow("755, root's file, mode 666") << 0755 << "root 666" << "" << "in place";
+        QTest::newRow("755, the read fails") << 0755 << "root 666" << "read" << "kept";
+        QTest::newRow("755, a file of mode 444") << 0755 << "root 444" << "" << "Existing file %1 is not writable";
+        QTest::newRow("755, a new file") << 0755 << "none" << "" << "Permission denied";
+        QTest::newRow("755, the write fails in place") << 0755 << "root 666" << "write" << "File too large";
+        QTest::newRow("1777, root's file, mode 666") << 01777 << "root 666" << "" << "in place";
+        QTest::newRow("1777, the read fails") << 01777 << "root 666" << "read" << "kept";
+        QTest::newRow("1777, the write fails") << 01777 << "root 666" << "write" << "File too large";
+        QTest::newRow("1777, his own file") << 01777 << "nobody 644" << "" << "replaced";
+        // the system may forbid writing another's file in a sticky folder
+        // (fs.protected_regular): the save then does as a plain open does
+        QTest::newRow("1777, another user's file, mode 666") << 01777 << "daemon 666" << "" << "as a plain open";
     }
 
     void saveAsAnotherUserInAFolderOfRoot()
     {
-        QFETCH(QString, name);
+        QFETCH(int, folderMode);
         QFETCH(QString, file);
-        QFETCH(QString, why);
-        QFETCH(bool, readFails);
-        if (file == "full" && !QFile::exists(QStringLiteral("/dev/full")))
-            QSKIP("there is no /dev/full here");
+        QFETCH(QString, fault);
+        QFETCH(QString, outcome);
         QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("dovan-root-XXXXXX")));
         QVERIFY(folder.isValid());
-        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                         | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                                         | QFile::ExeOther));
-        const QString path = QDir(folder.path()).filePath(name + ext());
+        QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), mode_t(folderMode)) == 0);
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("preset") + ext());
         const QByteArray old("old contents");
-        if (file == "full") {
-            QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
-        } else if (file != "none") {
+        const QStringList owner = file.split(QLatin1Char(' '));
+        if (file != "none") {
             writeFile(path, old);
-            QVERIFY(::chmod(QFile::encodeName(path).constData(), file == "666" ? 0666 : 0444) == 0);
+            QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(owner.at(1).toInt(nullptr, 8))) == 0);
+            const uid_t uid = owner.first() == "root" ? 0 : owner.first() == "nobody" ? nobodyId() : 1;
+            QVERIFY(::chown(QFile::encodeName(path).constData(), uid, uid) == 0);
         }
+        const ino_t inodeBefore = inode(path);
         SilentTo silent(amp(), 0xE2);
-        if (readFails) {
+        if (fault == "read") {
             h->emulator().setBehaviour(&silent);
             h->quickTimeouts();
         }
@@ -292,48 +462,145 @@ private slots:
             Unprivileged user;
             if (!user.active())
                 QSKIP(qPrintable(user.whyNot()));
-            // as root a temporary file could be made beside /dev/full and
-            // renamed over it
-            QVERIFY(geteuid() != 0 && ::access("/dev", W_OK) != 0);
+            QVERIFY(geteuid() != 0);
+            if (outcome == "as a plain open")
+                outcome = plainOpen(path);
             h->presets()->saveProgramTo(path);
-            QTRY_VERIFY_WITH_TIMEOUT(!answers.texts.isEmpty() && !h->presets()->busy(), kSaveMs);
+            std::optional<FileSizeLimit> limit;
+            if (fault == "write") {
+                // only once the preset is read: the writes of the file fail
+                QVERIFY(runUntil([] { return progressValue() > 0; }, kSaveMs));
+                limit.emplace(100);
+            }
+            QVERIFY(runUntil([&] { return !answers.texts.isEmpty() && !h->presets()->busy(); }, kSaveMs));
         }
         QVERIFY(h->waitIdle());
-        if (readFails) {
+        const bool saved = outcome == "in place" || outcome == "replaced";
+        if (saved) {
+            QCOMPARE(answers.titles, QStringList{QStringLiteral("Save")});
+            QCOMPARE(answers.texts, QStringList{QStringLiteral("SaveSucceed")});
+            QCOMPARE(spy.size(), 1);
+            QCOMPARE(spy.first().first().toBool(), true);
+            QCOMPARE(readFile(path), imageOf(3));
+            const QFileInfo info(path);
+            if (outcome == "in place") {
+                // the same file, still its owner's, of its mode
+                QCOMPARE(inode(path), inodeBefore);
+                QCOMPARE(info.ownerId(), owner.first() == "root" ? 0u : 1u);
+                QCOMPARE(info.permissions() & QFile::WriteOther, QFile::WriteOther);
+            } else {
+                // a new file of his in its place
+                QCOMPARE(info.ownerId(), uint(nobodyId()));
+                QVERIFY(inode(path) != inodeBefore);
+            }
+        } else if (outcome == "kept") {
             QCOMPARE(answers.titles, QStringList{QStringLiteral("Save")});
             QVERIFY(answers.texts.first().contains(QStringLiteral("not written")));
             QCOMPARE(spy.size(), 1);
             QCOMPARE(spy.first().first().toBool(), false);
             QCOMPARE(readFile(path), old);
-        } else if (why.isEmpty()) {
-            QCOMPARE(answers.titles, QStringList{QStringLiteral("Save")});
-            QCOMPARE(answers.texts, QStringList{QStringLiteral("SaveSucceed")});
-            QCOMPARE(spy.size(), 1);
-            QCOMPARE(spy.first().first().toBool(), true);
-            const QByteArray saved = readFile(path);
-            QCOMPARE(saved.size(), 665);
-            QCOMPARE(saved, imageOf(3));
-            // written in place: still root's file, of its mode
-            QCOMPARE(QFileInfo(path).ownerId(), 0u);
-            QCOMPARE(QFileInfo(path).permissions() & QFile::WriteOther, QFile::WriteOther);
         } else {
             QCOMPARE(answers.titles, QStringList{QStringLiteral("Write File")});
-            QCOMPARE(answers.texts, QStringList{"Cannot write file " + path + ": " + why.arg(path) + "."});
-            if (file == "full") {
-                QCOMPARE(spy.size(), 1);   // it got as far as writing
+            QCOMPARE(answers.texts, QStringList{"Cannot write file " + path + ": " + outcome.arg(path) + "."});
+            const bool read = fault == "write" || file == "daemon 666";   // refused only at writing
+            if (read) {
+                QCOMPARE(spy.size(), 1);
                 QCOMPARE(spy.first().first().toBool(), false);
                 QCOMPARE(h->frames(), saveFrames(3));
             } else {
                 QVERIFY(spy.isEmpty());
                 QCOMPARE(h->frames(), QList<QByteArray>());
-                QCOMPARE(QFile::exists(path), file != "none");
-                if (file != "none")
-                    QCOMPARE(readFile(path), old);
             }
+            QCOMPARE(QFile::exists(path), file != "none");
+            // only a write in place can have changed the file
+            if (file != "none" && !(folderMode == 0755 && fault == "write"))
+                QCOMPARE(readFile(path), old);
         }
         // nothing else was made in the folder
         const QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-        QCOMPARE(left, file == "none" ? QStringList() : QStringList{name + ext()});
+        QCOMPARE(left, QFile::exists(path) ? QStringList{QFileInfo(path).fileName()} : QStringList());
+    }
+
+    // A FIFO, a socket or a device picked as the program file, also through
+    // a link, is refused before it is opened: opening a FIFO would block
+    // the window until another process opened its other end, and a save in
+    // a folder the user may write would replace it with a file. Nothing is
+    // read from or written to the amplifier, and the window stays live. A
+    // device is only ever tried as the user nobody, who cannot replace it.
+    void notAFileIsRefusedAtOnce_data()
+    {
+        QTest::addColumn<QString>("op");      // "save", "load"
+        QTest::addColumn<QString>("kind");    // "fifo", "link to fifo", "socket", "link to device"
+        QTest::addColumn<bool>("asNobody");   // in a folder of root's that he may not write
+        QTest::newRow("save, FIFO in his folder") << "save" << "fifo" << false;
+        QTest::newRow("save, FIFO in a folder of root, as nobody") << "save" << "fifo" << true;
+        QTest::newRow("save, link to a FIFO, as nobody") << "save" << "link to fifo" << true;
+        QTest::newRow("save, socket in his folder") << "save" << "socket" << false;
+        QTest::newRow("save, link to /dev/full, as nobody") << "save" << "link to device" << true;
+        QTest::newRow("load, FIFO") << "load" << "fifo" << false;
+        QTest::newRow("load, link to a FIFO") << "load" << "link to fifo" << false;
+        QTest::newRow("load, FIFO, as nobody") << "load" << "fifo" << true;
+        QTest::newRow("load, socket") << "load" << "socket" << false;
+        QTest::newRow("load, link to /dev/null") << "load" << "link to device" << false;
+    }
+
+    void notAFileIsRefusedAtOnce()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, kind);
+        QFETCH(bool, asNobody);
+        const bool save = op == "save";
+        QTemporaryDir folder(QDir::temp().filePath(QStringLiteral("dovan-nodes-XXXXXX")));
+        QVERIFY(folder.isValid());
+        QVERIFY(::chmod(QFile::encodeName(folder.path()).constData(), 0755) == 0);
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("node") + ext());
+        QString fifo;
+        UnixSocket socket;
+        if (kind.endsWith("fifo")) {
+            fifo = kind == "fifo" ? path : QDir(folder.path()).filePath(QStringLiteral("fifo"));
+            QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0666) == 0);
+            QVERIFY(::chmod(QFile::encodeName(fifo).constData(), 0666) == 0);
+        }
+        if (kind == "link to fifo")
+            QVERIFY(QFile::link(fifo, path));
+        else if (kind == "link to device")
+            QVERIFY(QFile::link(save ? QStringLiteral("/dev/full") : QStringLiteral("/dev/null"), path));
+        else if (kind == "socket")
+            QVERIFY(socket.bindTo(path));
+        h->open(save ? 2 : 1);
+        h->clickRow(save ? 2 : 8);   // preset 3, used; preset 9, not used
+        QSignalSpy spy(&h->presets()->programFiles(), &ProgramFileFlow::finished);
+        ModalAnswers answers;
+        Heartbeat beat;
+        FifoRelease release(fifo);
+        {
+            std::optional<Unprivileged> user;
+            if (asNobody) {
+                user.emplace();
+                if (!user->active())
+                    QSKIP(qPrintable(user->whyNot()));
+            }
+            if (save)
+                h->presets()->saveProgramTo(path);
+            else
+                h->presets()->loadProgramFrom(path);
+            QVERIFY(runUntil([&] { return !answers.texts.isEmpty() && !h->presets()->busy(); }, kSaveMs));
+        }
+        QVERIFY2(!release.released(), "the window blocked until the FIFO's other end was opened");
+        QVERIFY2(beat.longest() < 2000, qPrintable(QString::number(beat.longest())));
+        if (save) {
+            QCOMPARE(answers.titles, QStringList{QStringLiteral("Write File")});
+            QCOMPARE(answers.texts, QStringList{"Cannot write file " + path + ": Not a regular file."});
+        } else {
+            QCOMPARE(answers.titles, QStringList{QStringLiteral("Read File")});
+            QCOMPARE(answers.texts, QStringList{"Cannot read file " + path + ": Not a regular file."});
+        }
+        QVERIFY(spy.isEmpty());   // nothing got under way
+        QVERIFY(h->waitIdle());
+        QCOMPARE(h->frames(), QList<QByteArray>());
+        // still what it was, not replaced by a file
+        const QFileInfo after(path);
+        QVERIFY(after.exists() && !after.isFile());
     }
 
     void refusedFileOnLoadWritesNothing_data()
