@@ -15,7 +15,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSlider>
 #include <QTest>
 #include <thread>
 
@@ -29,6 +31,10 @@ private:
 
     bool twoChannel() const { return Edition::deviceType == 0xC2; }
     template <class T> T* child(const char* name) { return w->findChild<T*>(QString::fromLatin1(name)); }
+    QWidget* stripWidget(int i, const char* prefix) const
+    {
+        return w->findChild<QWidget*>(QLatin1String(prefix) + QString::number(i + 1));
+    }
     QString settingsText() const
     {
         QFile f(QStringLiteral("setting.ini"));
@@ -229,6 +235,59 @@ private slots:
                 QVERIFY(lamp(k)->isChecked());
         for (int k = 0; k < 4; ++k)
             g_top->device->setThermalActual(4 + k, 0);
+    }
+
+    // A click on a strip's gain groove while no widget of the window has
+    // the focus (no window active, as after a message box and a page were
+    // closed): the slider moves one page, and that move is sent. Held down,
+    // the press goes on moving it page by page, and what it shows is sent.
+    void grooveClickWithoutAFocusWidget_data()
+    {
+        QTest::addColumn<int>("strip");
+        QTest::addColumn<bool>("hold");
+        QTest::newRow("strip 1") << 1 << false;
+        QTest::newRow("strip 2") << 2 << false;
+        QTest::newRow("strip 3") << 3 << false;
+        QTest::newRow("strip 2, held") << 2 << true;
+    }
+
+    void grooveClickWithoutAFocusWidget()
+    {
+        QFETCH(int, strip);
+        QFETCH(bool, hold);
+        auto* slider = qobject_cast<QSlider*>(stripWidget(strip - 1, "SlGainIn"));
+        if (!slider->isVisibleTo(w))
+            QSKIP("strips 3 and 4 are not shown in this edition");
+        harness->goOnline();
+        // the click made the slider the window's focus widget, to have the
+        // focus once the window is active again
+        const auto restore = qScopeGuard([this, slider] {
+            harness->goOffline();
+            slider->clearFocus();
+            QApplication::setActiveWindow(w);
+        });
+        g_top->device->setInputGain(strip - 1, 150);
+        w->display().refresh(cmd_read_block3, 0, 0);
+        QCOMPARE(slider->value(), 150);
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QApplication::setActiveWindow(nullptr);
+        QVERIFY(!QApplication::focusWidget());
+        // below the handle, which sits a quarter down from the top
+        const QPoint groove(slider->width() / 2, slider->height() - 5);
+        QTest::mousePress(slider, Qt::LeftButton, {}, groove);
+        QCOMPARE(slider->value(), 140);
+        if (hold)
+            QTRY_VERIFY(slider->value() <= 120);   // the press repeats
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, groove);
+        const int shown = slider->value();
+        QVERIFY(!slider->hasFocus());
+        const QByteArray last = QByteArray(1, char(strip - 1)) + '\0' + char(shown);
+        QTRY_VERIFY(!harness->payloads(0x50).isEmpty() && harness->payloads(0x50).last() == last);
+        if (!hold)
+            QCOMPARE(harness->payloads(0x50), QList<QByteArray>{last});
+        QCOMPARE(g_top->device->getInputGain(strip - 1), uint16_t(shown));
+        QCOMPARE(qobject_cast<QDoubleSpinBox*>(stripWidget(strip - 1, "doubleSpinBoxIn"))->value(), shown * 0.5 - 100);
     }
 
     void focusGateOnGains()
