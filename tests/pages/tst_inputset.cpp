@@ -116,6 +116,16 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(page.get()));
         QCOMPARE(QApplication::activeWindow(), page.get());
     }
+    // Tab from wherever the focus is, as the user presses it, until
+    // `target` has the focus; false when it never comes there.
+    bool tabTo(QWidget* target)
+    {
+        for (int i = 0; i < 60 && QApplication::focusWidget() != target; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : page.get(), Qt::Key_Tab);
+        }
+        return QApplication::focusWidget() == target;
+    }
     void startSweep()
     {
         click("btn_SineEnable");
@@ -553,6 +563,33 @@ private slots:
         now->clearFocus();
         openStrip(strip);
         QVERIFY(now->isChecked());
+    }
+
+    // The generator's switches are reached with Tab, and Space switches
+    // each as a click does, with its frame on the tick.
+    void tabAndSpaceOnTheGeneratorSwitches_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::newRow("white noise") << "btn_WhiteNoiseEnable" << QList<QByteArray>{hex("111201")};
+        QTest::newRow("pink noise") << "btn_PinkNoiseEnable" << QList<QByteArray>{hex("111001")};
+        QTest::newRow("sine sweep, on and off")
+            << "btn_SineEnable" << QList<QByteArray>{hex("111401"), hex("111400")};
+    }
+    void tabAndSpaceOnTheGeneratorSwitches()
+    {
+        QFETCH(QString, button);
+        QFETCH(QList<QByteArray>, frames);
+        openStrip(2);
+        harness->clearFrames();
+        auto* b = child<QPushButton>(button.toLatin1().constData());
+        QVERIFY(tabTo(b));
+        for (int press = 0; press < frames.size(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QCOMPARE(b->isChecked(), press % 2 == 0);
+            harness->tick();
+        }
+        QCOMPARE(sent(0x43), frames);
     }
 
     void captionsByLanguageAndPair()
