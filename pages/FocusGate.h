@@ -1,10 +1,14 @@
 #pragma once
+#include "InputWatch.h"
+
 #include <QWidget>
 
-// The focus gate of every window: a widget's signal is the user's edit only
-// while that widget has the keyboard focus and the program is not writing
-// into its widgets. Push buttons take the focus by a click; sliders, spin
-// boxes and combo boxes by a click or the wheel.
+// The focus gate of every window: a widget's signal is the user's edit when
+// the user's own input on that widget made it (a key, a click, a drag, the
+// wheel: InputWatch), whatever holds the focus, or while the widget has the
+// keyboard focus; never while the program is writing into its widgets.
+// Push buttons take the focus by a click; sliders, spin boxes and combo
+// boxes by a click or the wheel.
 //
 // The focus alone does not tell a write of the program from the user's
 // edit: the widget the user worked last keeps the focus while a reload (a
@@ -25,7 +29,7 @@ public:
 
 inline bool byUser(const QWidget* widget)
 {
-    return widget && !ProgramWrite::running() && widget->hasFocus();
+    return widget && !ProgramWrite::running() && (widget->hasFocus() || InputWatch::drives(widget));
 }
 
 } // namespace FocusGate

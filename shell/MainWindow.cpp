@@ -21,6 +21,7 @@
 #include "IPROTOCOL.h"
 #include "LanguageSetting.h"
 #include "LanguageTable.h"
+#include "LockOverlays.h"
 #include "MessageBoxes.h"
 #include "PageOpener.h"
 #include "RefreshCode.h"
@@ -56,6 +57,8 @@ MainWindow::MainWindow()
     btndebugmode->hide();
     setLanguageChoice(LanguageSetting::isChinese(LanguageSetting::load()) ? 1 : 0);
     chooseLayout();
+    lockOverlays = new LockOverlays({widget_lock1, widget_lock2, widget_lock3, widget_lock4, widget_lock5,
+                                     widget_lock6, widget_lock7}, this);
     hideLockOverlays(true);
     IDEVICE* dev = g_top->device;
     link.attach();
@@ -123,9 +126,7 @@ void MainWindow::chooseLayout()
 
 void MainWindow::hideLockOverlays(bool hide)
 {
-    for (QWidget* w : {widget_lock1, widget_lock2, widget_lock3, widget_lock4, widget_lock5,
-                       widget_lock6, widget_lock7})
-        w->setHidden(hide);
+    lockOverlays->setLocked(!hide);
 }
 
 void MainWindow::setStatusText(const QString& text)

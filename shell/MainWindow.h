@@ -22,6 +22,7 @@ class FormOutputSet;
 class FormProg;
 class FormXover;
 class Formlock;
+class LockOverlays;
 class PageOpener;
 class QLabel;
 class QPushButton;
@@ -163,5 +164,6 @@ private:
     CDisplayLink link{this};
 
     PageOpener* pageOpener = nullptr;
+    LockOverlays* lockOverlays = nullptr;   // shown while the front panel is locked
     int tickTimer = 0;
 };

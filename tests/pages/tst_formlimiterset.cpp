@@ -1,10 +1,12 @@
 // The limiter page: a level click is sent on the tick to the channel it was
-// made for, a burst twice with the last level, and a stored level the page
-// cannot show checks nothing.
+// made for, a burst twice with the last level, an arrow key in a level group
+// as a click, and a stored level the page cannot show checks nothing.
 #include "AmpHarness.h"
+#include "AmpState.h"
 #include "FormLimiterSet.h"
 #include "PageDriver.h"
 
+#include <QApplication>
 #include <QRadioButton>
 #include <QTest>
 
@@ -87,6 +89,58 @@ private slots:
         click(QStringLiteral("btb_db12_1"));
         harness->tick(3);
         QCOMPARE(sent(*harness, 0x30), (QList<QByteArray>{hex("100003000000"), hex("100003000000")}));
+    }
+
+    // The arrow keys move the check within a group, as Qt moves it: the
+    // level so chosen is the user's, sent once, and the model, the amplifier
+    // and the reopened page all have it.
+    void arrowKeyChoosesTheLevel_data()
+    {
+        QTest::addColumn<int>("channel");   // of the strip the page is opened from
+        QTest::addColumn<QString>("focused");   // the checked button, where Tab puts the focus
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("B of pair 0, Down from off")
+            << 5 << "btn_off2" << 0 << int(Qt::Key_Down) << "btb_db3_2" << 1 << hex("110001000000");
+        QTest::newRow("B of pair 0, Up from -3dB")
+            << 5 << "btb_db3_2" << 1 << int(Qt::Key_Up) << "btn_off2" << 0 << hex("110000000000");
+        QTest::newRow("A of pair 0, Up from -6dB")
+            << 4 << "btb_db6_1" << 2 << int(Qt::Key_Up) << "btb_db3_1" << 1 << hex("100001000000");
+        QTest::newRow("A of pair 1, Down from -6dB")
+            << 6 << "btb_db6_1" << 2 << int(Qt::Key_Down) << "btb_db12_1" << 3 << hex("120003000000");
+    }
+    void arrowKeyChoosesTheLevel()
+    {
+        QFETCH(int, channel);
+        QFETCH(QString, focused);
+        QFETCH(int, from);
+        QFETCH(int, key);
+        QFETCH(QString, chosen);
+        QFETCH(int, level);
+        QFETCH(QByteArray, payload);
+        const int second = focused.endsWith(QLatin1Char('2')) ? 1 : 0;
+        const int ch = pairFirst(channel) + second;
+        dev->setLimiter(ch, uint8_t(from));
+        QByteArray block3 = harness->amplifier().block(0, ch - 4, 3);
+        block3[36] = char(from);
+        harness->amplifier().setBlock(0, ch - 4, 3, block3);
+        openStrip(channel);
+        harness->clearFrames();
+        QVERIFY(radio(focused)->isChecked());
+        radio(focused)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QCOMPARE(checked(second), QStringList{chosen});
+        QCOMPARE(QApplication::focusWidget(), radio(chosen));
+        harness->tick(3);
+        QCOMPARE(sent(*harness, 0x30), QList<QByteArray>{payload});
+        QCOMPARE(int(dev->getLimiter(ch)), level);
+        QCOMPARE(int(harness->amplifier().block(0, ch - 4, 3).at(36)), level);
+        radio(chosen)->clearFocus();
+        openStrip(channel);
+        QCOMPARE(checked(second), QStringList{chosen});
     }
 
     void reloadChecksTheStoredLevel_data()

@@ -319,6 +319,40 @@ private slots:
         }
     }
 
+    // The filter switches and the polarity buttons are reached with Tab,
+    // and Space switches each as a click does, with its frame on the tick.
+    void tabAndSpaceOnTheButtons_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("HP enable A") << "btn_HP_enable1" << 0x23 << hex("100003640001");
+        QTest::newRow("LP enable A") << "btn_LP_enable1" << 0x23 << hex("10010b300101");
+        QTest::newRow("HP enable B") << "btn_HP_enable2" << 0x23 << hex("110004650001");
+        QTest::newRow("LP enable B") << "btn_LP_enable2" << 0x23 << hex("11010c310101");
+        QTest::newRow("polarity A") << "sld_HLP_gain_Polarity1" << 0x52 << hex("1001");
+        QTest::newRow("polarity B") << "sld_HLP_gain_Polarity2" << 0x52 << hex("1101");
+    }
+    void tabAndSpaceOnTheButtons()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, command);
+        QFETCH(QByteArray, payload);
+        page->tabWidget->setCurrentWidget(page->tab_2);
+        auto* b = qobject_cast<QPushButton*>(widget(button));
+        for (int i = 0; i < 60 && QApplication::focusWidget() != b; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : page.get(), Qt::Key_Tab);
+        }
+        QCOMPARE(QApplication::focusWidget(), b);
+        QTest::keyClick(b, Qt::Key_Space);
+        QVERIFY(b->isChecked());
+        harness->tick(4);
+        QCOMPARE(sent(*harness, uint8_t(command)), QList<QByteArray>{payload});
+        if (command == 0x52)
+            QCOMPARE(b->text(), QStringLiteral("Polarity(-)"));
+    }
+
     // Lists, frequency boxes and sliders go out behind the step: nothing
     // before it, once after it, with the whole filter as the model holds it.
     void stepValuesSendOnce_data()

@@ -116,6 +116,16 @@ private:
         QVERIFY(QTest::qWaitForWindowActive(page.get()));
         QCOMPARE(QApplication::activeWindow(), page.get());
     }
+    // Tab from wherever the focus is, as the user presses it, until
+    // `target` has the focus; false when it never comes there.
+    bool tabTo(QWidget* target)
+    {
+        for (int i = 0; i < 60 && QApplication::focusWidget() != target; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : page.get(), Qt::Key_Tab);
+        }
+        return QApplication::focusWidget() == target;
+    }
     void startSweep()
     {
         click("btn_SineEnable");
@@ -467,6 +477,119 @@ private slots:
         QCOMPARE(sent(0x43), QList<QByteArray>{hex("111201")});
         QCOMPARE(dev->getInputMode(6), uint8_t(0));
         QCOMPARE(child<QWidget>("widget_ModeImage")->styleSheet(), picture("StereoCH3.png"));
+    }
+
+    // The arrow keys move the check within the mode, source and sensitivity
+    // groups, as Qt moves it: the choice so made is the user's, sent once,
+    // and the model, the amplifier and the reopened page all have it.
+    void arrowKeyChooses_data()
+    {
+        QTest::addColumn<int>("strip");
+        QTest::addColumn<QString>("group");   // "mode", "source" or "sensitivity"
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("focused");   // the checked button, where Tab puts the focus
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QByteArray>("frame");   // command byte, then the payload
+        QTest::newRow("mode 1-2, Down from Stereo")
+            << 1 << "mode" << 0 << "btn_Stereo" << int(Qt::Key_Down) << "btn_Sum" << 1 << hex("531001");
+        QTest::newRow("mode 1-2, Up from Input Y")
+            << 2 << "mode" << 2 << "btn_InputY" << int(Qt::Key_Up) << "btn_Sum" << 1 << hex("531001");
+        QTest::newRow("mode 3-4, Down from Sum")
+            << 3 << "mode" << 1 << "btn_Sum" << int(Qt::Key_Down) << "btn_InputY" << 2 << hex("531202");
+        QTest::newRow("source 2, Right from Generator")
+            << 2 << "source" << 0 << "btn_Gneerator" << int(Qt::Key_Right) << "btn_Analog" << 1 << hex("431117" "01");
+        QTest::newRow("source 1, Down from Generator")
+            << 1 << "source" << 0 << "btn_Gneerator" << int(Qt::Key_Down) << "btn_Aes3" << 2 << hex("431017" "02");
+        QTest::newRow("source 4, Down from Analog")
+            << 4 << "source" << 1 << "btn_Analog" << int(Qt::Key_Down) << "btn_Dante" << 3 << hex("431317" "03");
+        QTest::newRow("source 1, Up from Dante")
+            << 1 << "source" << 3 << "btn_Dante" << int(Qt::Key_Up) << "btn_Analog" << 1 << hex("431017" "01");
+        QTest::newRow("sensitivity 2, Right from 0dB")
+            << 2 << "sensitivity" << 0 << "btn_analog_0db" << int(Qt::Key_Right) << "btn_analog_6db" << 1
+            << hex("431118" "01");
+        QTest::newRow("sensitivity 3, Left from -6dB")
+            << 3 << "sensitivity" << 1 << "btn_analog_6db" << int(Qt::Key_Left) << "btn_analog_0db" << 0
+            << hex("431218" "00");
+    }
+    void arrowKeyChooses()
+    {
+        QFETCH(int, strip);
+        QFETCH(QString, group);
+        QFETCH(int, from);
+        QFETCH(QString, focused);
+        QFETCH(int, key);
+        QFETCH(QString, chosen);
+        QFETCH(int, to);
+        QFETCH(QByteArray, frame);
+        const int ch = 3 + strip;
+        const int pairCode = strip <= 2 ? 4 : 6;
+        const uint8_t code = uint8_t(0x10 + ch - 4);
+        AmpState& amp = harness->amplifier();
+        const auto model = [&]() -> int {
+            if (group == "mode")
+                return dev->getInputMode(uint8_t(pairCode));
+            return group == "source" ? dev->getInputSource(ch) : dev->getAnalogSens(ch);
+        };
+        const auto atTheAmplifier = [&]() -> int {
+            if (group == "mode")
+                return uint8_t(amp.block(0, pairCode - 4, 3).at(0));
+            const QByteArray v = amp.param(code, group == "source" ? 23 : 24);
+            return v.isEmpty() ? -1 : uint8_t(v.at(0));
+        };
+        if (group == "mode") {
+            dev->setInputMode(uint8_t(pairCode), uint8_t(from));
+            QByteArray block3 = amp.block(0, pairCode - 4, 3);
+            block3[0] = char(from);
+            amp.setBlock(0, pairCode - 4, 3, block3);
+        } else {
+            dev->setInputSource(ch, group == "source" ? uint8_t(from) : 1);
+            dev->setAnalogSens(ch, group == "source" ? 0 : uint8_t(from));
+        }
+        openStrip(strip);
+        harness->clearFrames();
+        auto* start = child<QRadioButton>(focused.toLatin1().constData());
+        QVERIFY(start->isChecked());
+        start->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        auto* now = child<QRadioButton>(chosen.toLatin1().constData());
+        QVERIFY(now->isChecked());
+        QCOMPARE(QApplication::focusWidget(), now);
+        harness->tick(3);
+        QCOMPARE(sent(uint8_t(frame.at(0))), QList<QByteArray>{frame.mid(1)});
+        QCOMPARE(model(), to);
+        QCOMPARE(atTheAmplifier(), to);
+        now->clearFocus();
+        openStrip(strip);
+        QVERIFY(now->isChecked());
+    }
+
+    // The generator's switches are reached with Tab, and Space switches
+    // each as a click does, with its frame on the tick.
+    void tabAndSpaceOnTheGeneratorSwitches_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QList<QByteArray>>("frames");
+        QTest::newRow("white noise") << "btn_WhiteNoiseEnable" << QList<QByteArray>{hex("111201")};
+        QTest::newRow("pink noise") << "btn_PinkNoiseEnable" << QList<QByteArray>{hex("111001")};
+        QTest::newRow("sine sweep, on and off")
+            << "btn_SineEnable" << QList<QByteArray>{hex("111401"), hex("111400")};
+    }
+    void tabAndSpaceOnTheGeneratorSwitches()
+    {
+        QFETCH(QString, button);
+        QFETCH(QList<QByteArray>, frames);
+        openStrip(2);
+        harness->clearFrames();
+        auto* b = child<QPushButton>(button.toLatin1().constData());
+        QVERIFY(tabTo(b));
+        for (int press = 0; press < frames.size(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            QCOMPARE(b->isChecked(), press % 2 == 0);
+            harness->tick();
+        }
+        QCOMPARE(sent(0x43), frames);
     }
 
     void captionsByLanguageAndPair()

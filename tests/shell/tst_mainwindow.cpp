@@ -15,7 +15,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSet>
+#include <QSlider>
 #include <QTest>
 #include <thread>
 
@@ -29,6 +32,51 @@ private:
 
     bool twoChannel() const { return Edition::deviceType == 0xC2; }
     template <class T> T* child(const char* name) { return w->findChild<T*>(QString::fromLatin1(name)); }
+    QWidget* stripWidget(int i, const char* prefix) const
+    {
+        return w->findChild<QWidget*>(QLatin1String(prefix) + QString::number(i + 1));
+    }
+    // Tab from wherever the focus is, as the user presses it, until
+    // `target` has the focus; false when it never comes there.
+    bool tabTo(QWidget* target)
+    {
+        for (int i = 0; i < 80 && QApplication::focusWidget() != target; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : w, Qt::Key_Tab);
+        }
+        return QApplication::focusWidget() == target;
+    }
+    QWidget* otherWindowShown() const
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != w && top->isVisible())
+                return top;
+        return nullptr;
+    }
+    // Every widget that Tab gives the focus to in 80 presses.
+    QSet<QWidget*> tabWalk()
+    {
+        QSet<QWidget*> reached;
+        for (int i = 0; i < 80; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : w, Qt::Key_Tab);
+            reached.insert(QApplication::focusWidget());
+        }
+        return reached;
+    }
+    // The controls the lock's overlays cover: the gain sliders, the mutes,
+    // Recall and Store, every page button.
+    QList<QWidget*> lockedControls() const
+    {
+        QList<QWidget*> covered{w->findChild<QWidget*>(QStringLiteral("pushButton_ProgRecall")),
+                                w->findChild<QWidget*>(QStringLiteral("pushButton_ProgStore"))};
+        for (int i = 0; i < 4; ++i)
+            covered << stripWidget(i, "SlGainIn") << stripWidget(i, "BtnMuteOut");
+        for (const char* pages : {"widget_6", "widget_8"})
+            for (QPushButton* b : w->findChild<QWidget*>(QLatin1String(pages))->findChildren<QPushButton*>())
+                covered << b;
+        return covered;
+    }
     QString settingsText() const
     {
         QFile f(QStringLiteral("setting.ini"));
@@ -54,7 +102,9 @@ private slots:
 
     void cleanup()
     {
-        w->presets()->hide();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != w && top->isVisible())
+                top->hide();
     }
 
     void cleanupTestCase()
@@ -199,6 +249,82 @@ private slots:
             QTRY_VERIFY(w->findChild<QWidget*>(QStringLiteral("widget_lock%1").arg(k))->isHidden());
     }
 
+    // While the front panel is locked, the controls under the overlays take
+    // no keys: Tab passes them by, the one the user had focused loses the
+    // focus, and a key on it does nothing; the lock box stays in the chain.
+    // Unlocked, Tab reaches them again and their keys act.
+    void lockedControlsTakeNoKeys_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::newRow("gain 1, Up") << "SlGainIn1" << int(Qt::Key_Up);
+        QTest::newRow("gain 2, Down") << "SlGainIn2" << int(Qt::Key_Down);
+        QTest::newRow("gain 4, Up") << "SlGainIn4" << int(Qt::Key_Up);
+        QTest::newRow("mute 1, Space") << "BtnMuteOut1" << int(Qt::Key_Space);
+        QTest::newRow("mute 3, Space") << "BtnMuteOut3" << int(Qt::Key_Space);
+        QTest::newRow("Recall, Space") << "pushButton_ProgRecall" << int(Qt::Key_Space);
+        QTest::newRow("Store, Space") << "pushButton_ProgStore" << int(Qt::Key_Space);
+        QTest::newRow("delay page 1, Space") << "pushButton_Delay1" << int(Qt::Key_Space);
+    }
+
+    void lockedControlsTakeNoKeys()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        auto* c = w->findChild<QWidget*>(control);
+        if (!c->isVisibleTo(w))
+            QSKIP("strips 3 and 4 are not shown in this edition");
+        harness->goOnline();
+        IDEVICE* dev = g_top->device;
+        const auto unlock = qScopeGuard([this, dev] {
+            dev->setPanelLock(0, 0);
+            harness->goOffline();
+            QTRY_VERIFY(child<QWidget>("widget_lock1")->isHidden());
+        });
+        for (int i = 0; i < 4; ++i) {
+            dev->setInputGain(i, 100);
+            dev->setMute(4 + i, 1);
+        }
+        w->display().refresh(cmd_read_block3, 0, 0);
+        QVERIFY(tabTo(c));
+        dev->setPanelLock(0, 1);
+        for (int k = 1; k <= 7; ++k)
+            QTRY_VERIFY(!w->findChild<QWidget*>(QStringLiteral("widget_lock%1").arg(k))->isHidden());
+        QTest::keyClick(c, Qt::Key(key));
+        if (QWidget* focused = QApplication::focusWidget())
+            QTest::keyClick(focused, Qt::Key(key));
+        harness->tick(3);
+        QVERIFY(harness->waitIdle());
+        QCOMPARE(harness->count(0x50), 0);
+        QCOMPARE(otherWindowShown(), nullptr);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(stripWidget(i, "SlGainIn")->property("value").toInt(), 100);
+            QVERIFY(qobject_cast<QPushButton*>(stripWidget(i, "BtnMuteOut"))->isChecked());
+        }
+        QVERIFY(!c->hasFocus());
+        const QSet<QWidget*> reached = tabWalk();
+        QVERIFY(reached.contains(child<QWidget>("chbx_Lock")));
+        QVERIFY(reached.contains(child<QWidget>("pushButton")));   // the connect button lies outside
+        for (QWidget* covered : lockedControls())
+            QVERIFY2(!reached.contains(covered), qPrintable(covered->objectName()));
+
+        dev->setPanelLock(0, 0);
+        for (int k = 1; k <= 7; ++k)
+            QTRY_VERIFY(w->findChild<QWidget*>(QStringLiteral("widget_lock%1").arg(k))->isHidden());
+        QVERIFY(tabTo(c));
+        QTest::keyClick(c, Qt::Key(key));
+        if (control.startsWith(QLatin1String("SlGainIn")) || control.startsWith(QLatin1String("BtnMuteOut"))) {
+            const int i = control.right(1).toInt() - 1;
+            const bool gain = control.startsWith(QLatin1String("SlGainIn"));
+            const QByteArray payload = gain ? QByteArray(1, char(i)) + '\0' + char(key == Qt::Key_Up ? 101 : 99)
+                                            : QByteArray(1, char(0x10 + i)) + '\0';
+            QTRY_COMPARE(harness->count(0x50), 1);
+            QVERIFY(harness->payloads(0x50).first().startsWith(payload));
+        } else {
+            QTRY_VERIFY(otherWindowShown());
+        }
+    }
+
     void tempLamps_data()
     {
         QTest::addColumn<int>("amp");
@@ -229,6 +355,59 @@ private slots:
                 QVERIFY(lamp(k)->isChecked());
         for (int k = 0; k < 4; ++k)
             g_top->device->setThermalActual(4 + k, 0);
+    }
+
+    // A click on a strip's gain groove while no widget of the window has
+    // the focus (no window active, as after a message box and a page were
+    // closed): the slider moves one page, and that move is sent. Held down,
+    // the press goes on moving it page by page, and what it shows is sent.
+    void grooveClickWithoutAFocusWidget_data()
+    {
+        QTest::addColumn<int>("strip");
+        QTest::addColumn<bool>("hold");
+        QTest::newRow("strip 1") << 1 << false;
+        QTest::newRow("strip 2") << 2 << false;
+        QTest::newRow("strip 3") << 3 << false;
+        QTest::newRow("strip 2, held") << 2 << true;
+    }
+
+    void grooveClickWithoutAFocusWidget()
+    {
+        QFETCH(int, strip);
+        QFETCH(bool, hold);
+        auto* slider = qobject_cast<QSlider*>(stripWidget(strip - 1, "SlGainIn"));
+        if (!slider->isVisibleTo(w))
+            QSKIP("strips 3 and 4 are not shown in this edition");
+        harness->goOnline();
+        // the click made the slider the window's focus widget, to have the
+        // focus once the window is active again
+        const auto restore = qScopeGuard([this, slider] {
+            harness->goOffline();
+            slider->clearFocus();
+            QApplication::setActiveWindow(w);
+        });
+        g_top->device->setInputGain(strip - 1, 150);
+        w->display().refresh(cmd_read_block3, 0, 0);
+        QCOMPARE(slider->value(), 150);
+        if (QWidget* focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QApplication::setActiveWindow(nullptr);
+        QVERIFY(!QApplication::focusWidget());
+        // below the handle, which sits a quarter down from the top
+        const QPoint groove(slider->width() / 2, slider->height() - 5);
+        QTest::mousePress(slider, Qt::LeftButton, {}, groove);
+        QVERIFY(slider->value() <= 140);   // one page, or more on a machine slow enough to repeat it
+        if (hold)
+            QTRY_VERIFY(slider->value() <= 120);   // the press repeats
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, groove);
+        const int shown = slider->value();
+        QVERIFY(!slider->hasFocus());
+        const QByteArray last = QByteArray(1, char(strip - 1)) + '\0' + char(shown);
+        QTRY_VERIFY(!harness->payloads(0x50).isEmpty() && harness->payloads(0x50).last() == last);
+        if (!hold && shown == 140)
+            QCOMPARE(harness->payloads(0x50), QList<QByteArray>{last});
+        QCOMPARE(g_top->device->getInputGain(strip - 1), uint16_t(shown));
+        QCOMPARE(qobject_cast<QDoubleSpinBox*>(stripWidget(strip - 1, "doubleSpinBoxIn"))->value(), shown * 0.5 - 100);
     }
 
     void focusGateOnGains()

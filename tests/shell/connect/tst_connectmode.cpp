@@ -162,6 +162,7 @@ private slots:
     void selectWhileConnected_data();
     void selectWhileConnected();
     void usbWhileAPollIsHeld();
+    void tabLeavesTheDeviceList();
 
 private:
     void showDialog(FormConnectmode* d);
@@ -1072,6 +1073,33 @@ void TestConnectmode::usbWhileAPollIsHeld()
     ShellHarness::restFor(500);
     QCOMPARE(harness->count(0x03), 0);
     QCOMPARE(HidStub::written().size(), 0);
+}
+
+// Tab and Shift+Tab leave the device list for the dialog's other controls
+// and come back to it; the row picked stays picked.
+void TestConnectmode::tabLeavesTheDeviceList()
+{
+    runSearch({kAmpIp});
+    QTableWidget* t = dlg->tabIP;
+    QCOMPARE(t->rowCount(), 1);
+    pickRow(0);
+    QCOMPARE(QApplication::focusWidget(), t);
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        QStringList names;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused && focused->window() == dlg);
+            if (focused == t)
+                break;
+            names << focused->objectName();
+        }
+        QCOMPARE(QApplication::focusWidget(), t);
+        for (const char* name : {"btn_connect", "btn_Sweep", "btn_Set", "lineEdit_DeviceName_2"})
+            QVERIFY2(names.contains(QLatin1String(name)), qPrintable(names.join(QLatin1Char(' '))));
+        QCOMPARE(t->currentRow(), 0);
+        QVERIFY(dlg->btn_connect->isEnabled());
+    }
 }
 
 // A test that cannot build its network reports itself skipped to ctest.

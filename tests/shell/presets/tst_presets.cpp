@@ -749,6 +749,53 @@ private slots:
         QVERIFY(p->btn_OK->isEnabled());
     }
 
+    // Tab and Shift+Tab leave the table for the dialog's other controls
+    // and come back to it; the highlight stays where the arrow keys put it,
+    // and the buttons act on that row.
+    void tabLeavesTheTable_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QStringList>("reached");   // on the way round, whatever the order
+        QTest::newRow("recall, Tab")
+            << 1 << int(Qt::Key_Tab) << QStringList{"btn_OK", "btn_Cancel", "btn_Delatesingle", "btn_Loadfrompc"};
+        QTest::newRow("recall, Shift+Tab")
+            << 1 << int(Qt::Key_Backtab) << QStringList{"btn_OK", "btn_Cancel", "btn_Delatesingle", "btn_Loadfrompc"};
+        QTest::newRow("store, Tab") << 2 << int(Qt::Key_Tab)
+                                    << QStringList{"lineEdit_Name", "btn_OK", "btn_Cancel", "btn_Delatesingle",
+                                                   "btn_savetopc"};
+    }
+
+    void tabLeavesTheTable()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, key);
+        QFETCH(QStringList, reached);
+        FormProg* p = h->open(mode);
+        QTableWidget* table = p->ProgTable;
+        h->clickRow(3);   // preset 4
+        QTest::keyClick(table, Qt::Key_Down);   // to preset 5, used
+        QCOMPARE(table->currentRow(), 4);
+        QCOMPARE(int(p->selectedProgram), 5);
+        QCOMPARE(QApplication::focusWidget(), table);
+        QStringList names;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused && focused->window() == p);
+            if (focused == table)
+                break;
+            names << focused->objectName();
+        }
+        QCOMPARE(QApplication::focusWidget(), table);
+        for (const QString& name : reached)
+            QVERIFY2(names.contains(name), qPrintable(names.join(QLatin1Char(' '))));
+        QCOMPARE(table->currentRow(), 4);
+        QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(int(p->selectedProgram), 5);
+        QVERIFY(p->btn_Delatesingle->isEnabled());
+    }
+
     void usedFlagOtherThanOne()
     {
         // a used flag of 2 is not "used", but the editor still shows the name
