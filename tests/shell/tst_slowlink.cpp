@@ -333,7 +333,7 @@ private slots:
         qInfo("\"Disconnected\" %lld ms after the click, the event loop stalled %lld ms at most", took,
               beat.longest());
         QVERIFY2(took < 10000, qPrintable(QString::number(took)));
-        QVERIFY2(beat.longest() <= 200, qPrintable(QString::number(beat.longest())));
+        QVERIFY2(beat.longest() < Heartbeat::blockedMs, qPrintable(QString::number(beat.longest())));
     }
 
     // Every reply later than the poll interval but within the time-out: at
