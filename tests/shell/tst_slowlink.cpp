@@ -352,11 +352,13 @@ private slots:
         QTimer sample;
         connect(&sample, &QTimer::timeout, [&] { most = qMax(most, protocol()->queued()); });
         sample.start(5);
-        restFor(6000);
+        // a level read and a status read take 1.4 s: four rounds, and room
+        // for a busy machine's late ticks
+        restFor(8000);
         sample.stop();
         QVERIFY2(most <= 2, qPrintable(QString::number(most)));
         QCOMPARE(g_top->device->isOnline(), uint8_t(1));
-        QVERIFY(harness->count(kLevels) >= 4);
+        QVERIFY2(harness->count(kLevels) >= 4, qPrintable(QString::number(harness->count(kLevels))));
         harness->emulator().clearFaults();
     }
 
