@@ -472,11 +472,10 @@ private slots:
             QCOMPARE(closer.text, QStringLiteral("Device Disconnet,Please Reconnect !"));
             QTRY_COMPARE(w->currentStatusType(), 1);
             QVERIFY2(told.contains(QStringLiteral("Disconnected")), qPrintable(told.join(" | ")));
-            // A failed read says so as it takes the model offline, and the
-            // preset names still queued fail after the box, each with its
-            // own text; whether the window's tick tells the lost link
-            // before or after those texts reach the line is the machine's
-            // to decide.
+            // A failed read says so as it takes the model offline (preset
+            // names still queued may fail after it, with the same text);
+            // whether the window's tick tells the lost link before or after
+            // that text reaches the line is the machine's to decide.
             QStringList endings{QStringLiteral("Disconnected")};
             if (how == "file" || how == "pullDuring") {
                 const QString failed = QStringLiteral("Read Information Error");
