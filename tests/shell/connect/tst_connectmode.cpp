@@ -397,10 +397,14 @@ void TestConnectmode::identityAnswers()
     QCOMPARE(cell(0, 3), QStringLiteral("17"));
 }
 
-// An amplifier that answers each identity request 400 ms late, after its
-// own turn: its answers land in the next host's turn, and are listed under
-// its own address, once. Which of two answers in one turn comes first is
-// the machine's to decide, so the rows may come in either order.
+// An amplifier that answers each identity request late, after its own
+// turn: its answers land in the next host's turn, and are listed under its
+// own address, once. The first comes 30 ms before the next host's 300 ms
+// are up, so that a busy machine's late timers do not stretch the late
+// host's own turn past it; one that comes later still, in a silent host's
+// turn after, must be listed as well. Which of two answers in one turn
+// comes first is the machine's to decide, so the rows may come in either
+// order.
 void TestConnectmode::lateIdentityAnswer_data()
 {
     QTest::addColumn<QString>("next");             // the host asked after the late one
@@ -417,7 +421,8 @@ void TestConnectmode::lateIdentityAnswer()
     QFETCH(bool, nextIsAmplifier);
     QFETCH(QStringList, listed);
     FaultSettings slow;
-    slow.delayMs = 400;
+    const int ownTurnMs = IdentitySearch::answerWaitMs + IdentitySearch::resends * IdentitySearch::resendWaitMs;
+    slow.delayMs = ownTurnMs + IdentitySearch::answerWaitMs - 30;
     ampEmu.setFaultSettings(slow);
     ampEmu.setFault(Fault::Delay);
     if (nextIsAmplifier)
@@ -435,7 +440,7 @@ void TestConnectmode::lateIdentityAnswer()
         while (dlg->transport()->waitReadable(300));
     });
     dlg->transport()->drain();
-    runSearch({kAmpIp, next});
+    runSearch({kAmpIp, next, silentHosts(1).value(0)});
     QStringList rows;
     for (int r = 0; r < dlg->tabIP->rowCount(); ++r)
         rows << cell(r, 2);
