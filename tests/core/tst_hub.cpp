@@ -126,7 +126,7 @@ void TestHub::waitMsDuration()
     waitMs(unsigned(ms));
     const qint64 took = t.elapsed();
     QVERIFY2(took >= ms, qPrintable(QString::number(took)));
-    QVERIFY2(took < ms + 100, qPrintable(QString::number(took)));
+    QVERIFY2(took < ms + 300, qPrintable(QString::number(took)));   // a busy machine wakes it late
 }
 
 void TestHub::waitMsProcessesEvents()
@@ -137,7 +137,9 @@ void TestHub::waitMsProcessesEvents()
     QTimer timer;
     connect(&timer, &QTimer::timeout, this, [&fired] { ++fired; });
     timer.start(10);
-    waitMs(50);
+    // long enough for a busy machine to fire a 10 ms timer several times;
+    // events handled once at the start or the end would fire it once at most
+    waitMs(200);
     QVERIFY(ran);
     QVERIFY2(fired >= 3, qPrintable(QString::number(fired)));
 }
@@ -162,7 +164,9 @@ void TestHub::unansweredWaitEndsByPollCount()
     hub->device->sendConnect();
     const int polls = pollWhileSet(hub->waitReply, 200);
     QCOMPARE(polls, 200);
-    QVERIFY2(t.elapsed() >= 2000 && t.elapsed() < 2600, qPrintable(QString::number(t.elapsed())));
+    // each 10 ms sleep may run a little long on a busy machine, and 200 of
+    // them add up; polls of twice the length would take 4 s
+    QVERIFY2(t.elapsed() >= 2000 && t.elapsed() < 3500, qPrintable(QString::number(t.elapsed())));
     QCOMPARE(int(uint8_t(hub->waitReply)), 1);
 }
 

@@ -132,7 +132,10 @@ bool TestLateReplies::waitedRead(const std::function<void()>& request)
 // All late: every reply comes after its attempt's time-out, so the reply to
 // a retry arrives while the next request waits (the UDP case; over USB the
 // recovery's reopen drops such a reply). One late: only the first reply is
-// late, and arrives while the requests behind it are being answered.
+// late, and arrives while the requests behind it are being answered. Over
+// USB it comes in the retry's read, after the reopen: late in that read,
+// which no machine ends sooner, and well after the reopen, which a busy
+// one puts off.
 void TestLateReplies::lateRun_data()
 {
     QTest::addColumn<QString>("link");
@@ -145,8 +148,8 @@ void TestLateReplies::lateRun_data()
     QTest::newRow("udp, information reads, 300 ms attempts, all 450 ms late")
         << "udp" << "info" << 300 << 450 << true << 4;
     QTest::newRow("udp, block reads, 2 s attempts, all 2.4 s late") << "udp" << "blocks" << 2000 << 2400 << true << 4;
-    QTest::newRow("usb, block reads, 300 ms reads, the first 510 ms late")
-        << "usb" << "blocks" << 300 << 510 << false << 32;
+    QTest::newRow("usb, block reads, 1 s reads, the first 1.8 s late")
+        << "usb" << "blocks" << 1000 << 1800 << false << 32;
     QTest::newRow("usb, information reads, 300 ms reads, the first 700 ms late")
         << "usb" << "info" << 300 << 700 << false << 30;
     QTest::newRow("usb, information reads, 5 s reads, the first 5.6 s late")

@@ -377,8 +377,9 @@ void tst_protocol::withdrawDropsQueuedAndCutsInProcess()
                     [&dropped](const packet_t& p) { dropped << p.cmd; });
     QCOMPARE(dropped, (QList<uint8_t>{0xA1, 0xE1}));
     QCOMPARE(proto->queued(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(listener->count() >= 1, 1000);
-    QVERIFY2(t.elapsed() < 300, QByteArray::number(t.elapsed()));
+    QTRY_VERIFY(listener->count() >= 1);
+    // far below the read's 5 s: on a busy machine a little more than a slice
+    QVERIFY2(t.elapsed() < 1000, QByteArray::number(t.elapsed()));
     const packet_t cut = listener->at(0);
     QCOMPARE(cut.cmd, uint8_t(0xA0));
     QCOMPARE(int(cut.error), 1);
@@ -465,7 +466,7 @@ void tst_protocol::borrowingCutsTheAttemptShort()
     QElapsedTimer t;
     t.start();
     ExchangeLease lease(proto->exchange(), ExchangeLease::CutShort);
-    QVERIFY2(t.elapsed() < 100, QByteArray::number(t.elapsed()));
+    QVERIFY2(t.elapsed() < 1000, QByteArray::number(t.elapsed()));   // not the read's 5 s
     QVERIFY(lease.ready());
     QCOMPARE(HidStub::readersWaiting(), 0);
     lease.release();

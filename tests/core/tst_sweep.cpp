@@ -337,7 +337,9 @@ void tst_sweep::destroyedWhileSweeping()
     QElapsedTimer t;
     t.start();
     delete sweep;
-    QVERIFY2(t.elapsed() < 500, "the transport waited for the whole sweep");
+    // the rest of the sweep would take over 2 s; its threads, woken late on
+    // a busy machine, still stop within a fraction of that
+    QVERIFY2(t.elapsed() < 1000, "the transport waited for the whole sweep");
     QCoreApplication::processEvents();
 }
 

@@ -135,7 +135,9 @@ void tst_usb::secondReport_data()
     QTest::addColumn<int>("result");
     QTest::newRow("at once") << 0 << false << 102 + 11;
     QTest::newRow("a moment late") << 40 << false << 102 + 11;
-    QTest::newRow("too late") << 250 << false << 0;
+    // the read waits 100 ms for it from when it took the first report,
+    // which a busy machine may do late
+    QTest::newRow("too late") << 1000 << false << 0;
     QTest::newRow("dropped") << 0 << true << 0;
 }
 

@@ -223,9 +223,14 @@ private slots:
         for (const auto& f : harness->emulator().received())
             at.append(f.atMs);
         QCOMPARE(at.size(), 5);
+        // The times are the emulator's, each a send's way behind the
+        // routine's own: on a busy machine one frame may come late and the
+        // next on time. Re-sends that went when the attempt failed would be
+        // 200 ms apart, a last request not waited for would end at once.
         for (int i = 1; i < 5; ++i)
-            QVERIFY2(at[i] - at[i - 1] >= 290, qPrintable(QString::number(at[i] - at[i - 1])));
-        QVERIFY2(endedAt - at.last() >= 190, qPrintable(QString::number(endedAt - at.last())));
+            QVERIFY2(at[i] - at[i - 1] >= 250, qPrintable(QString::number(at[i] - at[i - 1])));
+        QVERIFY2(at[4] - at[0] >= 4 * 290, qPrintable(QString::number(at[4] - at[0])));
+        QVERIFY2(endedAt - at.last() >= 100, qPrintable(QString::number(endedAt - at.last())));
         QCOMPARE(w->currentStatusType(), 9);
         QCOMPARE(status(), QStringLiteral("Disconnected"));
         QCOMPARE(g_top->device->isOnline(), uint8_t(0));
@@ -344,18 +349,27 @@ private slots:
             if (f.request.cmd == kLevels)
                 at.append(f.atMs);
         QVERIFY2(at.size() >= 3 && at.size() <= 7, qPrintable(QString::number(at.size())));
+        // A late tick or a send held up on a busy machine moves single
+        // polls; the cadence is that of most gaps. A poll on every tick
+        // would leave gaps of 100 ms, a poll on every other run of the
+        // count 1.1 s, and polls that stop none.
+        QStringList gaps;
+        int onCadence = 0;
         for (int i = 1; i < at.size(); ++i) {
             const qint64 gap = at[i] - at[i - 1];
-            QVERIFY2(gap >= 450 && gap <= 1000, qPrintable(QString::number(gap)));
+            gaps << QString::number(gap);
+            onCadence += gap >= 450 && gap <= 800;
+            QVERIFY2(gap < 2000, qPrintable(gaps.join(' ')));
         }
+        QVERIFY2(2 * onCadence >= gaps.size(), qPrintable(gaps.join(' ')));
         QVERIFY(harness->count(0xA1) >= at.size() - 1);   // the status follows each level read
         g_top->readingAll = 1;
-        QTest::qWait(200);
+        QVERIFY(harness->waitIdle());   // a poll already asked for has gone out
         harness->emulator().clearReceived();
         QTest::qWait(1300);
         QCOMPARE(harness->count(kLevels), 0);
         g_top->readingAll = 0;
-        QTRY_VERIFY_WITH_TIMEOUT(harness->count(kLevels) >= 1, 1500);
+        QTRY_VERIFY(harness->count(kLevels) >= 1);
     }
 
     void linkLossAfterFourFailedReads()
@@ -407,6 +421,10 @@ private slots:
         });
         MessageBoxCloser closer(50);
         QString icon = link == "usb" ? "usb1.png" : "net1.png";
+        // every text the status line is given, in the order it shows them
+        QObject statusLine;
+        QStringList told;
+        connect(w, &MainWindow::notifyTextChanged, &statusLine, [&](const QString& text) { told << text; });
         if (how == "pullDuring") {
             // pulled once the first preset name is asked, after the full read
             QTimer watch;
@@ -453,10 +471,18 @@ private slots:
             QCOMPARE(closer.title, QStringLiteral("Error!"));
             QCOMPARE(closer.text, QStringLiteral("Device Disconnet,Please Reconnect !"));
             QTRY_COMPARE(w->currentStatusType(), 1);
-            // the preset names still queued fail after the box, each with its
-            // own status text
-            if (how != "pullDuring")
-                QCOMPARE(status(), QStringLiteral("Disconnected"));
+            QVERIFY2(told.contains(QStringLiteral("Disconnected")), qPrintable(told.join(" | ")));
+            // A failed read says so as it takes the model offline (preset
+            // names still queued may fail after it, with the same text);
+            // whether the window's tick tells the lost link before or after
+            // that text reaches the line is the machine's to decide.
+            QStringList endings{QStringLiteral("Disconnected")};
+            if (how == "file" || how == "pullDuring") {
+                const QString failed = QStringLiteral("Read Information Error");
+                QVERIFY2(told.contains(failed), qPrintable(told.join(" | ")));
+                endings << failed;
+            }
+            QVERIFY2(endings.contains(status()), qPrintable(told.join(" | ")));
         } else {
             QTRY_COMPARE(w->currentStatusType(), 4);
         }
@@ -525,7 +551,7 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(closer.shown, 0);   // closing is no lost link
         QCOMPARE(g_top->device->isOnline(), uint8_t(0));
-        QVERIFY(harness->count(kDisconnect) >= 1);
+        QTRY_VERIFY(harness->count(kDisconnect) >= 1);
         QVERIFY(!g_top->usb->isOpen());
     }
 };

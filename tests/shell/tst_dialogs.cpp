@@ -210,12 +210,12 @@ private slots:
     {
         QVERIFY(!lock->isVisible());
         g_top->device->setLanguage(1);
-        QTRY_COMPARE_WITH_TIMEOUT(lock->label->text(), QString::fromUtf8("输入密码"), 1000);
+        QTRY_COMPARE(lock->label->text(), QString::fromUtf8("输入密码"));
         QCOMPARE(lock->windowTitle(), QString::fromUtf8("密码框"));
         QCOMPARE(lock->btn_ok->text(), QString::fromUtf8("确定"));
         QCOMPARE(lock->btn_cancle->text(), QString::fromUtf8("取消"));
         g_top->device->setLanguage(0);
-        QTRY_COMPARE_WITH_TIMEOUT(lock->btn_cancle->text(), QStringLiteral("Cancle"), 1000);
+        QTRY_COMPARE(lock->btn_cancle->text(), QStringLiteral("Cancle"));
         QCOMPARE(lock->windowTitle(), QStringLiteral("Password Box"));
     }
 
@@ -223,11 +223,11 @@ private slots:
     {
         FormAbout* about = w->aboutBox();
         g_top->device->setLanguage(1);
-        QTRY_COMPARE_WITH_TIMEOUT(about->form().label->text(), QString::fromUtf8("网络功放"), 1000);
+        QTRY_COMPARE(about->form().label->text(), QString::fromUtf8("网络功放"));
         QCOMPARE(about->form().label_2->text(), QString::fromUtf8("多凡"));
         QCOMPARE(about->windowTitle(), QString::fromUtf8("关于"));
         g_top->device->setLanguage(0);
-        QTRY_COMPARE_WITH_TIMEOUT(about->form().label->text(), QStringLiteral("Network Amplifier"), 1000);
+        QTRY_COMPARE(about->form().label->text(), QStringLiteral("Network Amplifier"));
         QCOMPARE(about->form().label_2->text(), QStringLiteral("DOVAN"));
         QCOMPARE(about->windowTitle(), QStringLiteral("About"));
     }

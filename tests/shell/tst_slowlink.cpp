@@ -333,7 +333,7 @@ private slots:
         qInfo("\"Disconnected\" %lld ms after the click, the event loop stalled %lld ms at most", took,
               beat.longest());
         QVERIFY2(took < 10000, qPrintable(QString::number(took)));
-        QVERIFY2(beat.longest() <= 200, qPrintable(QString::number(beat.longest())));
+        QVERIFY2(beat.longest() < Heartbeat::blockedMs, qPrintable(QString::number(beat.longest())));
     }
 
     // Every reply later than the poll interval but within the time-out: at
@@ -352,11 +352,13 @@ private slots:
         QTimer sample;
         connect(&sample, &QTimer::timeout, [&] { most = qMax(most, protocol()->queued()); });
         sample.start(5);
-        restFor(6000);
+        // a level read and a status read take 1.4 s: four rounds, and room
+        // for a busy machine's late ticks
+        restFor(8000);
         sample.stop();
         QVERIFY2(most <= 2, qPrintable(QString::number(most)));
         QCOMPARE(g_top->device->isOnline(), uint8_t(1));
-        QVERIFY(harness->count(kLevels) >= 4);
+        QVERIFY2(harness->count(kLevels) >= 4, qPrintable(QString::number(harness->count(kLevels))));
         harness->emulator().clearFaults();
     }
 

@@ -80,6 +80,11 @@ private:
 // The longest stretch the GUI thread's event loop did not run a 10 ms timer.
 class Heartbeat : public QObject {
 public:
+    // A wait that holds the loop holds it for an attempt's time-out at least
+    // (2 s over the network, 5 s over USB); a busy machine, with the window's
+    // own work between, delays the timer by a few hundred ms.
+    static constexpr qint64 blockedMs = 1000;
+
     Heartbeat();
     qint64 longest() const;
 

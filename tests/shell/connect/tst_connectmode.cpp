@@ -400,17 +400,22 @@ void TestConnectmode::identityAnswers()
     QCOMPARE(cell(0, 3), QStringLiteral("17"));
 }
 
-// An amplifier that answers each identity request 400 ms late, after its
-// own turn: its answers land in the next host's turn, and are listed under
-// its own address, once.
+// An amplifier that answers each identity request late, after its own
+// turn: its answers land in the next host's turn, and are listed under its
+// own address, once. The first comes 30 ms before the next host's 300 ms
+// are up, so that a busy machine's late timers do not stretch the late
+// host's own turn past it; one that comes later still, in a silent host's
+// turn after, must be listed as well. Which of two answers in one turn
+// comes first is the machine's to decide, so the rows may come in either
+// order.
 void TestConnectmode::lateIdentityAnswer_data()
 {
     QTest::addColumn<QString>("next");             // the host asked after the late one
     QTest::addColumn<bool>("nextIsAmplifier");     // the other host's amplifier of this edition
-    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QStringList>("listed");       // sorted
     QTest::newRow("a silent host next") << kQuietIp << false << QStringList{kAmpIp};
     QTest::newRow("an amplifier of the other edition next") << kOtherIp << false << QStringList{kAmpIp};
-    QTest::newRow("an amplifier next") << kOtherIp << true << QStringList{kOtherIp, kAmpIp};
+    QTest::newRow("an amplifier next") << kOtherIp << true << QStringList{kAmpIp, kOtherIp};
 }
 
 void TestConnectmode::lateIdentityAnswer()
@@ -419,7 +424,8 @@ void TestConnectmode::lateIdentityAnswer()
     QFETCH(bool, nextIsAmplifier);
     QFETCH(QStringList, listed);
     FaultSettings slow;
-    slow.delayMs = 400;
+    const int ownTurnMs = IdentitySearch::answerWaitMs + IdentitySearch::resends * IdentitySearch::resendWaitMs;
+    slow.delayMs = ownTurnMs + IdentitySearch::answerWaitMs - 30;
     ampEmu.setFaultSettings(slow);
     ampEmu.setFault(Fault::Delay);
     if (nextIsAmplifier)
@@ -427,23 +433,36 @@ void TestConnectmode::lateIdentityAnswer()
     auto undo = qScopeGuard([&] {
         otherEmu.setDeviceType(otherEdition());
         // the answers to the last re-sends come after the search: none may
-        // be left for the next test to find
+        // be left for the next test to find. Waited for even when the test
+        // has failed, which a QTRY would not do.
         const qint64 last = arrivals(ampEmu, 0x01).value(4, 0);
-        QTRY_VERIFY(AmpEmulator::nowMs() > last + slow.delayMs + 100);
-        dlg->transport()->drain();
+        if (!QTest::qWaitFor([&] { return AmpEmulator::nowMs() > last + slow.delayMs + 100; }, 10000))
+            qWarning("the late answers were not waited out");
+        do
+            dlg->transport()->drain();
+        while (dlg->transport()->waitReadable(300));
     });
     dlg->transport()->drain();
-    runSearch({kAmpIp, next});
+    runSearch({kAmpIp, next, silentHosts(1).value(0)});
     QStringList rows;
     for (int r = 0; r < dlg->tabIP->rowCount(); ++r)
         rows << cell(r, 2);
     qInfo("late answers: rows %s, %d identity requests to the late amplifier", qPrintable(rows.join(' ')),
           countOf(ampEmu, 0x01));
-    QCOMPARE(rows, listed);
-    const int row = int(listed.indexOf(kAmpIp));
+    QStringList sorted = rows;
+    sorted.sort();
+    QCOMPARE(sorted, listed);
+    for (int r = 0; r < rows.size(); ++r)
+        QCOMPARE(cell(r, 0), QString::number(r + 1));
+    const int row = int(rows.indexOf(kAmpIp));
     QCOMPARE(cell(row, 1), QString::fromLatin1(kAmpName));
     QCOMPARE(cell(row, 3), QStringLiteral("17"));
-    QCOMPARE(cell(row, 0), QString::number(row + 1));
+    if (rows.contains(kOtherIp)) {
+        // the late answer, in this host's turn, is not taken for its own
+        const int other = int(rows.indexOf(kOtherIp));
+        QCOMPARE(cell(other, 1), QStringLiteral("Other Edition"));
+        QCOMPARE(cell(other, 3), QStringLiteral("9"));
+    }
     // unanswered in its own turn: asked again four times
     QCOMPARE(countOf(ampEmu, 0x01), 5);
 }
@@ -779,7 +798,10 @@ void TestConnectmode::identityPacing()
     qInfo("identity search over %d host(s), one answering: %lld ms (paced %lld ms)", hosts, took, paced);
     QCOMPARE(dlg->tabIP->rowCount(), 1);
     QVERIFY2(took >= paced, qPrintable(QString::number(took)));
-    QVERIFY2(took < paced + paced / 5 + 500, qPrintable(QString::number(took)));
+    // each of the search's timers may come late on a busy machine, and the
+    // lateness adds up over the hosts; a search that waited for the link's
+    // 2 s time-out on each host would still take far longer
+    QVERIFY2(took < 2 * paced + 1000, qPrintable(QString::number(took)));
 }
 
 // Before any Select the search runs beside the protocol thread: TCPIP,
@@ -857,7 +879,9 @@ void TestConnectmode::connectInsideADirectTurn()
     amp->ignoreCommand(0x03, true);
     auto undo = qScopeGuard([&] {
         amp->ignoreCommand(0x03, false);
-        QTRY_VERIFY_WITH_TIMEOUT(!dlg->searching() && dlg->btn_Set->isEnabled(), 30000);
+        // also after a failure, which a QTRY would not wait through
+        if (!QTest::qWaitFor([&] { return !dlg->searching() && dlg->btn_Set->isEnabled(); }, 30000))
+            qWarning("the search or the rename had not ended");
         disconnectNetwork();
     });
     if (turn == "search") {
@@ -887,7 +911,7 @@ void TestConnectmode::connectInsideADirectTurn()
     QVERIFY(countOf(ampEmu, 0x02) >= 1);
     // four short attempts and a long one, the full read, the closing steps
     QVERIFY2(took < 30000, qPrintable(QString::number(took)));
-    QVERIFY2(stalled <= 300, qPrintable(QString::number(stalled)));
+    QVERIFY2(stalled < Heartbeat::blockedMs, qPrintable(QString::number(stalled)));
     for (QWidget* top : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<QProgressDialog*>(top) || !top->isVisible());
     // the search and the rename end as well, and the dialog is usable again

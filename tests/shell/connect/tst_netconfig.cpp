@@ -229,14 +229,20 @@ void TestNetConfig::silentAmplifier()
     g_top->usb->setReadTimeout(300);
     auto restore = qScopeGuard([&] { g_top->usb->setReadTimeout(readTimeout); });
     fill("192.168.1.100", "255.255.255.0", "192.168.1.10", "100", false);
-    // while a request waits, neither the mode nor a second request can start
-    int lockedDuringWait = 0;
+    // while a request waits, neither the mode nor a second request can
+    // start: the time seen locked, not a count of ticks, which a busy
+    // machine thins out
+    qint64 lockedDuringWait = 0;
+    qint64 lastLockedAt = -1;
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] {
-        if (g_top->waitReply && !buttonsEnabled())
-            ++lockedDuringWait;
+        const qint64 now = AmpEmulator::nowMs();
+        const bool locked = g_top->waitReply && !buttonsEnabled();
+        if (locked && lastLockedAt >= 0)
+            lockedDuringWait += now - lastLockedAt;
+        lastLockedAt = locked ? now : -1;
     });
-    probe.start(100);
+    probe.start(20);
     MessageBoxCloser closer;
     QTest::mouseClick(dlg->pushButton, Qt::LeftButton);
     QCOMPARE(closer.title, QStringLiteral("Write Failed"));
@@ -244,7 +250,8 @@ void TestNetConfig::silentAmplifier()
     QCOMPARE(closer.shown, 2);
     QCOMPARE(closer.title, QStringLiteral("Read Failed"));
     probe.stop();
-    QVERIFY(lockedDuringWait >= 10);
+    // two attempts of 350 ms for the write, of 400 ms for the read
+    QVERIFY2(lockedDuringWait >= 1000, qPrintable(QString::number(lockedDuringWait)));
     QCOMPARE(fields(), (QStringList{"192.168.1.100", "255.255.255.0", "192.168.1.10", "100"}));
     QVERIFY(buttonsEnabled());
     QVERIFY(harness->waitIdle());

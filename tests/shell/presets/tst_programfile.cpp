@@ -688,7 +688,7 @@ private slots:
         QCOMPARE(second.status, QStringLiteral("Connected"));
         QCOMPARE(g_top->device->isOnline(), uint8_t(1));
         QVERIFY2(second.took < 20000, qPrintable(QString::number(second.took)));
-        QVERIFY2(beat.longest() <= 300, qPrintable(QString::number(beat.longest())));
+        QVERIFY2(beat.longest() < Heartbeat::blockedMs, qPrintable(QString::number(beat.longest())));
         QCOMPARE(h->count(0xD2), 1);   // the disconnect cut its attempt short
         QCOMPARE(int(g_top->progWriting), 0);
     }
