@@ -111,13 +111,14 @@ bool CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len, uin
     pkt->retry = c.tries;
     pkt->flag = c.flag;
     pkt->skip = 0;
-    const Clock::time_point due = Clock::now() + std::chrono::milliseconds(int64_t(c.tries) * protocol->attemptMs(*pkt));
+    const auto own = std::chrono::milliseconds(int64_t(c.tries) * protocol->attemptMs(*pkt));
+    const uint64_t edits = ledger.mark();
     {
         // noted before send: the protocol thread may answer and free it at once
         std::lock_guard<std::mutex> l(pendingLock);
         if (pending.size() >= pendingLimit)
             pending.clear();
-        pending[pkt] = Pending{t, c.code, due, edit};
+        pending[pkt] = Pending{t, c.code, Clock::now() + own, edit, edits};
     }
     const bool taken = protocol->send(pkt);
     if (!taken) {
@@ -187,13 +188,17 @@ bool CRemoteDevice::amendWaiting(const EditLedger::Send& s)
 }
 
 // An owed edit of a link that has gone is the reconnect's full read's to
-// settle.
+// settle. While a recall waits, what is owed waits too: sent behind it, it
+// would undo the preset; the recall's answer makes it moot, its failure
+// leaves it owed.
 void CRemoteDevice::resendOwed()
 {
     if (local->isOnline() < 1) {
         ledger.forget();
         return;
     }
+    if (awaiting(0x62))
+        return;
     for (const EditLedger::Send& s : ledger.owed())
         sendEdit(s);
 }
@@ -499,17 +504,21 @@ void CRemoteDevice::readProgBlock(uint8_t block, uint8_t program, uint8_t ch)
     queue({uint8_t(0xE0 + block), uint8_t(ProgBlock::payloadBytes(block)), 10, 2}, p, 2);
 }
 
+// The preset takes the running setup: what the amplifier still owes goes
+// out ahead of the store, and the store ends its wait only once that was
+// answered (onPacket).
 void CRemoteDevice::storeProg(uint8_t program, const char* name)
 {
+    resendOwed();
     uint8_t p[1 + CLocalDevice::nameBytes] = {program};
     AmpText::copyFixed(reinterpret_cast<char*>(p + 1), name, CLocalDevice::nameBytes);
     queue({0x63, 1, 200, 2}, p, sizeof p);
 }
 
-// The preset replaces whatever edits the amplifier still owed an answer to.
+// The preset replaces whatever edits the amplifier still owed an answer to,
+// once it answers the recall (onPacket; resendOwed holds them meanwhile).
 void CRemoteDevice::recallProg(uint8_t program)
 {
-    ledger.forget();
     queue({0x62, 1, 2000, 1}, &program, 1);
 }
 
@@ -563,6 +572,10 @@ void CRemoteDevice::onPacket(packet_t* pkt)
 {
     if (!pkt)
         return;
+    // forgotten while the recall still holds back what was owed, so that
+    // nothing of it can follow the preset
+    if (pkt->cmd == 0x62 && answered(*pkt))
+        ledger.forget();
     const Pending owner = takePending(pkt);
     const WaitTokens& t = owner.tokens;
     const packet_t& p = *pkt;
@@ -585,10 +598,15 @@ void CRemoteDevice::onPacket(packet_t* pkt)
         local->broadcastRefresh(cmd_panel_lock, (answered(p, 1) && p.rdata[0] == 1) ? 1 : 0, p.data[0]);
         break;
     case 0x62:
-    case 0x63:
     case 0x66:
     case 0x71:
         if (answered(p))
+            clearWait(t.waitReply);
+        break;
+    case 0x63:
+        // a preset stored without an edit the amplifier still owed is not
+        // the setup the windows show
+        if (answered(p) && !ledger.owesUpTo(owner.edits))
             clearWait(t.waitReply);
         break;
     case 0x72: onNetConfig(p, t); break;

@@ -272,6 +272,7 @@ private:
         uint8_t cmd = 0;
         Clock::time_point due;   // its attempts are over by then
         Edit edit;
+        uint64_t edits = 0;      // the ledger's mark when it was queued
     };
 
     // False when the record was not queued (offline, refused, unsafe).

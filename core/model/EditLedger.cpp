@@ -1,4 +1,5 @@
 #include "EditLedger.h"
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -62,6 +63,19 @@ std::vector<EditLedger::Send> EditLedger::owed()
         if (e.owed)
             list.push_back(planFor(key, e, e.latest));
     return list;
+}
+
+uint64_t EditLedger::mark() const
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return nextSeq;
+}
+
+bool EditLedger::owesUpTo(uint64_t mark) const
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return std::any_of(entries.begin(), entries.end(),
+                       [mark](const auto& kv) { return kv.second.since <= mark && !kv.second.confirmed; });
 }
 
 void EditLedger::amended(const Send& s)

@@ -66,6 +66,11 @@ public:
     // The owed values, to be sent as `edited` ones are.
     std::vector<Send> owed();
 
+    // The number of the newest value so far, and whether the amplifier has
+    // yet to answer a value of some target edited up to `mark`.
+    uint64_t mark() const;
+    bool owesUpTo(uint64_t mark) const;
+
     // What became of a send: the waiting record now carries it; a record is
     // about to be queued for it (before the protocol may finish it); the
     // protocol refused that record.

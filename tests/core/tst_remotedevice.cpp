@@ -33,6 +33,10 @@ private slots:
     void offlineForgetsAndStaleRecordsTouchNothing();
     void sweepStopOwedStartNot();
     void failedEditsCountOnlyWithFailingLevelReads();
+    void recallSettlesOwedEditsOnlyWhenAnswered_data();
+    void recallSettlesOwedEditsOnlyWhenAnswered();
+    void storeFollowsWhatIsOwed_data();
+    void storeFollowsWhatIsOwed();
 
 private:
     // The record finished after its last attempt, answered or not.
@@ -435,6 +439,82 @@ void TestRemoteDevice::failedEditsCountOnlyWithFailingLevelReads()
     dev->readLevels();
     proto->answer(0, QByteArray(8, '\0'));
     QCOMPARE(int(flags.levelErrors), 0);
+}
+
+// What the amplifier still owes an answer to is held back while a recall
+// waits: an answered recall makes it moot, one that fails or is taken back
+// leaves it owed, and it goes out again. Also a write that fails while the
+// recall waits behind it.
+void TestRemoteDevice::recallSettlesOwedEditsOnlyWhenAnswered_data()
+{
+    QTest::addColumn<bool>("failsBehind");   // the gain fails after the recall is queued
+    QTest::addColumn<QString>("recall");
+    QTest::addColumn<QList<QByteArray>>("after");   // sent on the ticks after the recall's outcome
+    const QList<QByteArray> gain{"5010011e"};
+    QTest::newRow("answered") << false << "answered" << QList<QByteArray>{};
+    QTest::newRow("not answered") << false << "failed" << gain;
+    QTest::newRow("taken back") << false << "withdrawn" << gain;
+    QTest::newRow("gain failing behind it, answered") << true << "answered" << QList<QByteArray>{};
+    QTest::newRow("gain failing behind it, not answered") << true << "failed" << gain;
+}
+
+void TestRemoteDevice::recallSettlesOwedEditsOnlyWhenAnswered()
+{
+    QFETCH(bool, failsBehind);
+    QFETCH(QString, recall);
+    QFETCH(QList<QByteArray>, after);
+    dev->sendGainMute(4, 1, 30);
+    if (!failsBehind)
+        fail(0);
+    dev->recallProg(3);
+    if (failsBehind) {
+        proto->take(0);
+        fail(0);
+    }
+    QCOMPARE(payloads(), QList<QByteArray>{"6203"});
+    dev->broadcastTimeOut();
+    QCOMPARE(payloads(), QList<QByteArray>{"6203"});
+    if (recall == "answered")
+        answer(0);
+    else if (recall == "failed")
+        fail(0);
+    else
+        dev->withdraw([](uint8_t cmd) { return cmd == 0x62; });
+    QCOMPARE(proto->count(), 0);
+    dev->broadcastTimeOut();
+    QCOMPARE(payloads(), after);
+    if (!after.isEmpty())
+        answer(0);
+    dev->broadcastTimeOut();
+    QCOMPARE(proto->count(), 0);
+}
+
+// The store takes the running setup: an edit still owed goes out ahead of
+// it, and a store that went out while the amplifier still owed one is not
+// told done.
+void TestRemoteDevice::storeFollowsWhatIsOwed_data()
+{
+    QTest::addColumn<bool>("editAnswered");
+    QTest::newRow("the owed edit answered") << true;
+    QTest::newRow("the owed edit missed again") << false;
+}
+
+void TestRemoteDevice::storeFollowsWhatIsOwed()
+{
+    QFETCH(bool, editAnswered);
+    dev->sendGainMute(4, 1, 30);
+    fail(0);
+    flags.waitReply = 1;
+    dev->storeProg(4, "Live");
+    QCOMPARE(payloads(), (QList<QByteArray>{"5010011e", "6304" + QByteArray("Live").toHex() + QByteArray(16, '\0').toHex()}));
+    if (editAnswered)
+        answer(0);
+    else
+        fail(0);
+    answer(0);
+    QCOMPARE(flags.waitReply.failed(), !editAnswered);
+    QCOMPARE(bool(flags.waitReply), !editAnswered);
+    flags.waitReply = 0;
 }
 
 QTEST_GUILESS_MAIN(TestRemoteDevice)
