@@ -10,6 +10,7 @@
 #include "chcode.h"
 #include "packet_t.h"
 #include <QString>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -51,6 +52,9 @@ bool settlesWaitReply(uint8_t cmd)
     }
 }
 bool settlesProgWriting(uint8_t cmd) { return cmd >= 0xD0 && cmd <= 0xD7; }
+
+// The crossover commands' `which`.
+constexpr uint8_t kHighPass = 0, kLowPass = 1, kCrosspoint = 2;
 
 // The identification, device-information and disconnect requests go out in
 // any state; every other request needs the link.
@@ -199,8 +203,59 @@ void CRemoteDevice::resendOwed()
     }
     if (awaiting(0x62))
         return;
-    for (const EditLedger::Send& s : ledger.owed())
+    const std::vector<EditLedger::Send> list = ledger.owed();
+    for (const EditLedger::Send& s : list) {
         sendEdit(s);
+        resendFiltersAfter(s, list);
+    }
+}
+
+void CRemoteDevice::resendFiltersAfter(const EditLedger::Send& s, const std::vector<EditLedger::Send>& owedToo)
+{
+    const EditLedger::Write& w = s.write;
+    const int amp = w.cmd == 0x23 && w.len >= 2 && w.data[1] == kCrosspoint ? ampIndexOfCode(w.data[0]) : -1;
+    if (amp < 0)
+        return;
+    const int a = 4 + amp;
+    auto editedAfter = [this, &s, &owedToo](int ch, uint8_t which) {
+        const uint8_t target[] = {chcode(ch), which};
+        const EditLedger::Key key = EditLedger::keyOf(0x23, target, 2);
+        // one owed itself goes out later in the same pass
+        const bool owed = std::any_of(owedToo.begin(), owedToo.end(),
+                                      [key](const EditLedger::Send& o) { return o.key == key; });
+        return !owed && ledger.editedSince(key, s.seq);
+    };
+    if (editedAfter(a, kLowPass))
+        sendCrossover(uint8_t(a), kLowPass, local->getLpType(a), local->getLpFreq(a), local->getLpEnable(a));
+    if (amp < 3 && editedAfter(a + 1, kHighPass))
+        sendCrossover(uint8_t(a + 1), kHighPass, local->getHpType(a + 1), local->getHpFreq(a + 1),
+                      local->getHpEnable(a + 1));
+}
+
+// A pair's crosspoint is its first channel's low-pass and the second
+// channel's high-pass, both switched with it. A crosspoint restates what
+// those filters still owe with its frequency and switch; an edit of either
+// filter leaves an owed crosspoint to go out again only with that filter
+// after it (resendFiltersAfter). Neither takes a newer value into a record
+// queued ahead of the other.
+void CRemoteDevice::overlapCrossover(uint8_t ch, uint8_t which, const uint8_t* payload)
+{
+    const int amp = ampIndexOfCode(chcode(ch));
+    if (amp < 0)
+        return;
+    auto key = [](int c, uint8_t w) {
+        const uint8_t target[] = {chcode(c), w};
+        return EditLedger::keyOf(0x23, target, 2);
+    };
+    if (which == kCrosspoint) {
+        ledger.restate(key(ch, kLowPass), 3, payload + 3, 3);
+        if (amp < 3)
+            ledger.restate(key(ch + 1, kHighPass), 3, payload + 3, 3);
+    } else if (which == kLowPass) {
+        ledger.seal(key(ch, kCrosspoint));
+    } else if (which == kHighPass && amp > 0) {
+        ledger.seal(key(ch - 1, kCrosspoint));
+    }
 }
 
 void CRemoteDevice::broadcastTimeOut()
@@ -396,6 +451,7 @@ void CRemoteDevice::sendCrossover(uint8_t ch, uint8_t which, uint8_t type, uint1
 {
     const uint8_t p[] = {chcode(ch), which, uint8_t(type + 1), uint8_t(frequency & 0xFF),
                          uint8_t(frequency >> 8), enable};
+    overlapCrossover(ch, which, p);
     queueEdit({0x23, 1, 20, 2}, p, 6, 2);
 }
 

@@ -284,6 +284,11 @@ private:
     void sendEdit(const EditLedger::Send& s);
     bool amendWaiting(const EditLedger::Send& s);
     void resendOwed();
+    // The filters a crosspoint moves that were edited after its value `s`
+    // carries, sent again after it as the model holds them.
+    void resendFiltersAfter(const EditLedger::Send& s, const std::vector<EditLedger::Send>& owedToo);
+    // The crosspoint and the two filters it moves write over each other.
+    void overlapCrossover(uint8_t ch, uint8_t which, const uint8_t* payload);
     // An edit write that failed while the level reads fail too counts
     // towards the lost link as they do.
     void countFailedWrite();

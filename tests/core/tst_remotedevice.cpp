@@ -35,6 +35,8 @@ private slots:
     void failedEditsCountOnlyWithFailingLevelReads();
     void recallSettlesOwedEditsOnlyWhenAnswered_data();
     void recallSettlesOwedEditsOnlyWhenAnswered();
+    void crosspointAndTheFiltersItMoves_data();
+    void crosspointAndTheFiltersItMoves();
     void storeFollowsWhatIsOwed_data();
     void storeFollowsWhatIsOwed();
 
@@ -487,6 +489,72 @@ void TestRemoteDevice::recallSettlesOwedEditsOnlyWhenAnswered()
         answer(0);
     dev->broadcastTimeOut();
     QCOMPARE(proto->count(), 0);
+}
+
+// The crosspoint of channels 4 and 5 is channel 4's low-pass and channel
+// 5's high-pass. A filter write still owed when the crosspoint is sent goes
+// out again at the crosspoint (with its own type); a crosspoint still owed
+// when one of its filters is edited goes out again followed by that
+// filter, as the model holds it; a newer value never joins a record queued
+// ahead of the other edit. The amplifier misses what `edits` sends first.
+void TestRemoteDevice::crosspointAndTheFiltersItMoves_data()
+{
+    QTest::addColumn<QString>("edits");
+    QTest::addColumn<QList<QByteArray>>("sent");   // what follows the last edit, in order
+    QTest::newRow("owed low-pass A, then the crosspoint")
+        << "lpA xp" << QList<QByteArray>{"23100204f30001", "2310010bf30001"};
+    QTest::newRow("owed high-pass B, then the crosspoint")
+        << "hpB xp" << QList<QByteArray>{"23100204f30001", "23110004f30001"};
+    QTest::newRow("owed crosspoint, then the low-pass A")
+        << "xp lpA" << QList<QByteArray>{"2310010b2c0101", "23100204f30001", "2310010b2c0101"};
+    QTest::newRow("owed crosspoint, then the high-pass B")
+        << "xp hpB" << QList<QByteArray>{"231100046e0000", "23100204f30001", "231100046e0000"};
+    QTest::newRow("waiting low-pass A, the crosspoint, a newer low-pass A")
+        << "lpA! xp lpA" << QList<QByteArray>{"2310010b850101", "23100204f30001", "2310010b2c0101"};
+    QTest::newRow("waiting crosspoint, the low-pass A, a newer crosspoint")
+        << "xp! lpA xp" << QList<QByteArray>{"23100204f30001", "2310010b2c0101", "23100204f30001"};
+}
+
+void TestRemoteDevice::crosspointAndTheFiltersItMoves()
+{
+    QFETCH(QString, edits);
+    QFETCH(QList<QByteArray>, sent);
+    dev->setLpType(4, 10);
+    dev->setHpType(5, 3);
+    const QStringList steps = edits.split(' ');
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString& e = steps.at(i);
+        if (e.startsWith("xp")) {
+            // as the page does: the enables, the command, then the filters
+            dev->setLpEnable(4, 1);
+            dev->setHpEnable(5, 1);
+            dev->sendCrossover(4, 2, 3, 243, 1);
+            dev->setLpFreq(4, 243);
+            dev->setHpFreq(5, 243);
+        } else if (e.startsWith("lpA")) {
+            const uint16_t f = i == 0 ? 389 : 300;
+            dev->setLpFreq(4, f);
+            dev->sendCrossover(4, 1, 10, f, 1);
+        } else {
+            dev->setHpFreq(5, 110);
+            dev->setHpEnable(5, 0);
+            dev->sendCrossover(5, 0, 3, 110, 0);
+        }
+        if (i == 0 && e.endsWith('!'))
+            QTest::qSleep(int(EditLedger::slowMs) + 10);   // long enough to take a newer value
+        else if (i == 0)
+            fail(0);
+    }
+    QList<QByteArray> all = payloads();
+    while (proto->count())
+        answer(0);
+    for (int i = 0; i < 3; ++i) {
+        dev->broadcastTimeOut();
+        all += payloads();
+        while (proto->count())
+            answer(0);
+    }
+    QCOMPARE(all, sent);
 }
 
 // The store takes the running setup: an edit still owed goes out ahead of
