@@ -122,7 +122,12 @@ bool CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len, uin
         std::lock_guard<std::mutex> l(pendingLock);
         if (pending.size() >= pendingLimit)
             pending.clear();
-        pending[pkt] = Pending{t, c.code, Clock::now() + own, edit, edits};
+        // The requests ahead go out first, each within its own attempts: only
+        // once theirs and its own could all be over does its bound pass.
+        Clock::time_point start = Clock::now();
+        for (const auto& ahead : pending)
+            start = std::max(start, ahead.second.due);
+        pending[pkt] = Pending{t, c.code, start + own, edit, edits};
     }
     const bool taken = protocol->send(pkt);
     if (!taken) {

@@ -39,6 +39,7 @@ private slots:
     void crosspointAndTheFiltersItMoves();
     void storeFollowsWhatIsOwed_data();
     void storeFollowsWhatIsOwed();
+    void queuedBoundCoversTheRequestsAhead();
 
 private:
     // The record finished after its last attempt, answered or not.
@@ -582,6 +583,30 @@ void TestRemoteDevice::storeFollowsWhatIsOwed()
     answer(0);
     QCOMPARE(flags.waitReply.failed(), !editAnswered);
     QCOMPARE(bool(flags.waitReply), !editAnswered);
+    flags.waitReply = 0;
+}
+
+// A request waiting behind others is taken back only once the attempts of
+// those ahead of it and its own could all be over: the polls ahead of a
+// store each using all their time leave it queued.
+void TestRemoteDevice::queuedBoundCoversTheRequestsAhead()
+{
+    proto->attemptTimeMs = 1000;
+    dev->readLevels();      // two attempts
+    dev->readAmpStatus();   // one
+    proto->take(0);
+    flags.waitReply = 1;
+    dev->storeProg(4, "Live");   // two
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qSleep(2500);
+    dev->expireWait(flags.waitReply);
+    QCOMPARE(proto->count(), 3);
+    QVERIFY(!flags.waitReply.settled());
+    QTest::qSleep(int(5100 - clock.elapsed()));
+    dev->expireWait(flags.waitReply);
+    QCOMPARE(proto->count(), 2);
+    QVERIFY(flags.waitReply.failed());
     flags.waitReply = 0;
 }
 
