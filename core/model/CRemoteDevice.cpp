@@ -10,6 +10,7 @@
 #include "chcode.h"
 #include "packet_t.h"
 #include <QString>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -51,6 +52,9 @@ bool settlesWaitReply(uint8_t cmd)
     }
 }
 bool settlesProgWriting(uint8_t cmd) { return cmd >= 0xD0 && cmd <= 0xD7; }
+
+// The crossover commands' `which`.
+constexpr uint8_t kHighPass = 0, kLowPass = 1, kCrosspoint = 2;
 
 // The identification, device-information and disconnect requests go out in
 // any state; every other request needs the link.
@@ -111,13 +115,19 @@ bool CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len, uin
     pkt->retry = c.tries;
     pkt->flag = c.flag;
     pkt->skip = 0;
-    const Clock::time_point due = Clock::now() + std::chrono::milliseconds(int64_t(c.tries) * protocol->attemptMs(*pkt));
+    const auto own = std::chrono::milliseconds(int64_t(c.tries) * protocol->attemptMs(*pkt));
+    const uint64_t edits = ledger.mark();
     {
         // noted before send: the protocol thread may answer and free it at once
         std::lock_guard<std::mutex> l(pendingLock);
         if (pending.size() >= pendingLimit)
             pending.clear();
-        pending[pkt] = Pending{t, c.code, due, edit};
+        // The requests ahead go out first, each within its own attempts: only
+        // once theirs and its own could all be over does its bound pass.
+        Clock::time_point start = Clock::now();
+        for (const auto& ahead : pending)
+            start = std::max(start, ahead.second.due);
+        pending[pkt] = Pending{t, c.code, start + own, edit, edits};
     }
     const bool taken = protocol->send(pkt);
     if (!taken) {
@@ -187,15 +197,70 @@ bool CRemoteDevice::amendWaiting(const EditLedger::Send& s)
 }
 
 // An owed edit of a link that has gone is the reconnect's full read's to
-// settle.
+// settle. While a recall waits, what is owed waits too: sent behind it, it
+// would undo the preset; the recall's answer makes it moot, its failure
+// leaves it owed.
 void CRemoteDevice::resendOwed()
 {
     if (local->isOnline() < 1) {
         ledger.forget();
         return;
     }
-    for (const EditLedger::Send& s : ledger.owed())
+    if (awaiting(0x62))
+        return;
+    const std::vector<EditLedger::Send> list = ledger.owed();
+    for (const EditLedger::Send& s : list) {
         sendEdit(s);
+        resendFiltersAfter(s, list);
+    }
+}
+
+void CRemoteDevice::resendFiltersAfter(const EditLedger::Send& s, const std::vector<EditLedger::Send>& owedToo)
+{
+    const EditLedger::Write& w = s.write;
+    const int amp = w.cmd == 0x23 && w.len >= 2 && w.data[1] == kCrosspoint ? ampIndexOfCode(w.data[0]) : -1;
+    if (amp < 0)
+        return;
+    const int a = 4 + amp;
+    auto editedAfter = [this, &s, &owedToo](int ch, uint8_t which) {
+        const uint8_t target[] = {chcode(ch), which};
+        const EditLedger::Key key = EditLedger::keyOf(0x23, target, 2);
+        // one owed itself goes out later in the same pass
+        const bool owed = std::any_of(owedToo.begin(), owedToo.end(),
+                                      [key](const EditLedger::Send& o) { return o.key == key; });
+        return !owed && ledger.editedSince(key, s.seq);
+    };
+    if (editedAfter(a, kLowPass))
+        sendCrossover(uint8_t(a), kLowPass, local->getLpType(a), local->getLpFreq(a), local->getLpEnable(a));
+    if (amp < 3 && editedAfter(a + 1, kHighPass))
+        sendCrossover(uint8_t(a + 1), kHighPass, local->getHpType(a + 1), local->getHpFreq(a + 1),
+                      local->getHpEnable(a + 1));
+}
+
+// A pair's crosspoint is its first channel's low-pass and the second
+// channel's high-pass, both switched with it. A crosspoint restates what
+// those filters still owe with its frequency and switch; an edit of either
+// filter leaves an owed crosspoint to go out again only with that filter
+// after it (resendFiltersAfter). Neither takes a newer value into a record
+// queued ahead of the other.
+void CRemoteDevice::overlapCrossover(uint8_t ch, uint8_t which, const uint8_t* payload)
+{
+    const int amp = ampIndexOfCode(chcode(ch));
+    if (amp < 0)
+        return;
+    auto key = [](int c, uint8_t w) {
+        const uint8_t target[] = {chcode(c), w};
+        return EditLedger::keyOf(0x23, target, 2);
+    };
+    if (which == kCrosspoint) {
+        ledger.restate(key(ch, kLowPass), 3, payload + 3, 3);
+        if (amp < 3)
+            ledger.restate(key(ch + 1, kHighPass), 3, payload + 3, 3);
+    } else if (which == kLowPass) {
+        ledger.seal(key(ch, kCrosspoint));
+    } else if (which == kHighPass && amp > 0) {
+        ledger.seal(key(ch - 1, kCrosspoint));
+    }
 }
 
 void CRemoteDevice::broadcastTimeOut()
@@ -397,6 +462,7 @@ void CRemoteDevice::sendCrossover(uint8_t ch, uint8_t which, uint8_t type, uint1
 {
     const uint8_t p[] = {chcode(ch), which, uint8_t(type + 1), uint8_t(frequency & 0xFF),
                          uint8_t(frequency >> 8), enable};
+    overlapCrossover(ch, which, p);
     queueEdit({0x23, 1, 20, 2}, p, 6, 2);
 }
 
@@ -505,17 +571,21 @@ void CRemoteDevice::readProgBlock(uint8_t block, uint8_t program, uint8_t ch)
     queue({uint8_t(0xE0 + block), uint8_t(ProgBlock::payloadBytes(block)), 10, 2}, p, 2);
 }
 
+// The preset takes the running setup: what the amplifier still owes goes
+// out ahead of the store, and the store ends its wait only once that was
+// answered (onPacket).
 void CRemoteDevice::storeProg(uint8_t program, const char* name)
 {
+    resendOwed();
     uint8_t p[1 + CLocalDevice::nameBytes] = {program};
     AmpText::copyFixed(reinterpret_cast<char*>(p + 1), name, CLocalDevice::nameBytes);
     queue({0x63, 1, 200, 2}, p, sizeof p);
 }
 
-// The preset replaces whatever edits the amplifier still owed an answer to.
+// The preset replaces whatever edits the amplifier still owed an answer to,
+// once it answers the recall (onPacket; resendOwed holds them meanwhile).
 void CRemoteDevice::recallProg(uint8_t program)
 {
-    ledger.forget();
     queue({0x62, 1, 2000, 1}, &program, 1);
 }
 
@@ -569,6 +639,10 @@ void CRemoteDevice::onPacket(packet_t* pkt)
 {
     if (!pkt)
         return;
+    // forgotten while the recall still holds back what was owed, so that
+    // nothing of it can follow the preset
+    if (pkt->cmd == 0x62 && answered(*pkt))
+        ledger.forget();
     const Pending owner = takePending(pkt);
     const WaitTokens& t = owner.tokens;
     const packet_t& p = *pkt;
@@ -591,10 +665,15 @@ void CRemoteDevice::onPacket(packet_t* pkt)
         local->broadcastRefresh(cmd_panel_lock, (answered(p, 1) && p.rdata[0] == 1) ? 1 : 0, p.data[0]);
         break;
     case 0x62:
-    case 0x63:
     case 0x66:
     case 0x71:
         if (answered(p))
+            clearWait(t.waitReply);
+        break;
+    case 0x63:
+        // a preset stored without an edit the amplifier still owed is not
+        // the setup the windows show
+        if (answered(p) && !ledger.owesUpTo(owner.edits))
             clearWait(t.waitReply);
         break;
     case 0x72: onNetConfig(p, t); break;

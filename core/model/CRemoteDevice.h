@@ -46,9 +46,10 @@ public:
     // True while a request of `cmd` waits in the queue or on the wire.
     bool awaiting(uint8_t cmd);
     // The request whose outcome ends `flag`'s wait (the hub's waitReply or
-    // progWriting), still queued once the time its attempts could take has
-    // passed since it was queued, is taken back: it never goes out, and the
-    // wait fails. One on the wire is left to its attempts.
+    // progWriting), still queued once its own attempts and those of every
+    // request queued ahead of it could all be over, is taken back: the
+    // queue has stopped moving; it never goes out, and the wait fails. One
+    // on the wire is left to its attempts.
     void expireWait(const WaitFlag& flag);
     // A write of the band failed or was refused, and the amplifier has not
     // answered the band's newest record since: the model's value is not
@@ -273,8 +274,11 @@ private:
     struct Pending {
         WaitTokens tokens;
         uint8_t cmd = 0;
-        Clock::time_point due;   // its attempts are over by then
+        // its attempts are over by then, when those of every request ahead
+        // of it were over by their own
+        Clock::time_point due;
         Edit edit;
+        uint64_t edits = 0;      // the ledger's mark when it was queued
     };
 
     // False when the record was not queued (offline, refused, unsafe).
@@ -286,6 +290,11 @@ private:
     void sendEdit(const EditLedger::Send& s);
     bool amendWaiting(const EditLedger::Send& s);
     void resendOwed();
+    // The filters a crosspoint moves that were edited after its value `s`
+    // carries, sent again after it as the model holds them.
+    void resendFiltersAfter(const EditLedger::Send& s, const std::vector<EditLedger::Send>& owedToo);
+    // The crosspoint and the two filters it moves write over each other.
+    void overlapCrossover(uint8_t ch, uint8_t which, const uint8_t* payload);
     // An edit write that failed while the level reads fail too counts
     // towards the lost link as they do.
     void countFailedWrite();

@@ -35,8 +35,8 @@ public:
     // The same for the requests `which` picks by their whole record.
     void withdrawRequests(const std::function<bool(const packet_t&)>& which);
     // Fails the wait on `flag` (waitReply or progWriting) whose request is
-    // still queued past the time its attempts could take (see
-    // CRemoteDevice::expireWait).
+    // still queued past the time its attempts and those of the requests
+    // ahead of it could take (see CRemoteDevice::expireWait).
     void expireWait(const WaitFlag& flag);
     // The amplifier has not yet taken the band's newest write, which failed
     // or was refused once (see CRemoteDevice::owesBand).
@@ -82,8 +82,8 @@ inline int waitForClear(const WaitFlag& flag, int polls, unsigned pollMs)
 
 // Waits for the request's own outcome: until it is answered or has failed
 // after its last attempt, or `goOn()` turns false. A request that has not
-// gone out once the time its attempts could take has passed since it was
-// queued is taken back, and the wait ends failed.
+// gone out once its attempts and those of the requests ahead of it could
+// all be over is taken back, and the wait ends failed.
 template <class GoOn>
 int waitForOutcome(const WaitFlag& flag, unsigned pollMs, GoOn goOn)
 {

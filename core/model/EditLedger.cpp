@@ -1,5 +1,7 @@
 #include "EditLedger.h"
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace {
 int64_t nowMs()
@@ -51,6 +53,7 @@ EditLedger::Send EditLedger::edited(Key key, const Write& write)
     e.latest = seq;
     e.newest = write;
     e.confirmed = false;
+    lastEdit[key] = seq;
     return planFor(key, e, seq);
 }
 
@@ -61,7 +64,46 @@ std::vector<EditLedger::Send> EditLedger::owed()
     for (const auto& [key, e] : entries)
         if (e.owed)
             list.push_back(planFor(key, e, e.latest));
+    std::sort(list.begin(), list.end(), [](const Send& a, const Send& b) { return a.seq < b.seq; });
     return list;
+}
+
+void EditLedger::restate(Key key, int at, const uint8_t* bytes, int n)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = entries.find(key);
+    if (it == entries.end() || at < 0 || n < 0 || at + n > it->second.newest.len)
+        return;
+    std::memcpy(it->second.newest.data + at, bytes, size_t(n));
+    it->second.lastRecord = 0;   // no record carries 0
+}
+
+void EditLedger::seal(Key key)
+{
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = entries.find(key);
+    if (it != entries.end())
+        it->second.lastRecord = 0;
+}
+
+bool EditLedger::editedSince(Key key, uint64_t seq) const
+{
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = lastEdit.find(key);
+    return it != lastEdit.end() && it->second > seq;
+}
+
+uint64_t EditLedger::mark() const
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return nextSeq;
+}
+
+bool EditLedger::owesUpTo(uint64_t mark) const
+{
+    std::lock_guard<std::mutex> hold(lock);
+    return std::any_of(entries.begin(), entries.end(),
+                       [mark](const auto& kv) { return kv.second.since <= mark && !kv.second.confirmed; });
 }
 
 void EditLedger::amended(const Send& s)
@@ -127,10 +169,12 @@ void EditLedger::drop(Key key)
 {
     std::lock_guard<std::mutex> hold(lock);
     entries.erase(key);
+    lastEdit.erase(key);
 }
 
 void EditLedger::forget()
 {
     std::lock_guard<std::mutex> hold(lock);
     entries.clear();
+    lastEdit.clear();
 }

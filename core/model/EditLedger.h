@@ -22,7 +22,13 @@
 //   and the tick sends it again until the amplifier answers it;
 // - a record of an entry that was forgotten (the link went offline) or
 //   replaced meanwhile touches nothing: every value is numbered, and an
-//   entry knows the first number it owns.
+//   entry knows the first number it owns;
+// - an edit that writes part of what another target's entry would write
+//   keeps that entry from moving the amplifier off it: the entry's newest
+//   value is restated with what the edit wrote, or, where it cannot be, it
+//   is sent again only with the edit after it (the device model knows
+//   which targets overlap); records of it queued ahead of the edit never
+//   take a newer value.
 // Thread-safe: edits and ticks come from the GUI thread, outcomes from the
 // protocol thread. Nothing here calls out, so its lock is the innermost.
 class EditLedger {
@@ -63,8 +69,23 @@ public:
 
     // A new value of `key`.
     Send edited(Key key, const Write& write);
-    // The owed values, to be sent as `edited` ones are.
+    // The owed values, oldest value first, to be sent as `edited` ones are.
     std::vector<Send> owed();
+
+    // A newer edit of another target also writes `n` payload bytes of what
+    // `key` owes, from byte `at`: the entry's newest value carries them
+    // from now on, and none of its records queued so far (they go out
+    // ahead of that edit) takes a newer value.
+    void restate(Key key, int at, const uint8_t* bytes, int n);
+    // A newer edit of another target overwrites part of what `key` writes:
+    // none of the entry's records queued so far takes a newer value.
+    void seal(Key key);
+    // A value of `key` was edited after the value numbered `seq`.
+    bool editedSince(Key key, uint64_t seq) const;
+    // The number of the newest value so far, and whether the amplifier has
+    // yet to answer a value of some target edited up to `mark`.
+    uint64_t mark() const;
+    bool owesUpTo(uint64_t mark) const;
 
     // What became of a send: the waiting record now carries it; a record is
     // about to be queued for it (before the protocol may finish it); the
@@ -99,8 +120,10 @@ private:
     static Send planFor(Key key, const Entry& e, uint64_t seq);
     Entry* current(const Send& s);
 
-    // guards entries and nextSeq
+    // guards entries, lastEdit and nextSeq
     mutable std::mutex lock;
     std::unordered_map<Key, Entry> entries;
+    // the number of each target's newest value, answered or not
+    std::unordered_map<Key, uint64_t> lastEdit;
     uint64_t nextSeq = 0;
 };

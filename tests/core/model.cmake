@@ -23,4 +23,4 @@ dovan_add_test(tst_latereplies SOURCES ${_m}/tst_latereplies.cpp
 # Edits on a slow, lossy link with the real protocol thread: a newer value
 # takes its target's waiting record, a missed one goes out again.
 dovan_add_test(tst_owededits SOURCES ${_m}/tst_owededits.cpp
-  LIBS dovan_model dovan_emulator dovan_hidstub NETNS LABELS tsan TIMEOUT 60)
+  LIBS dovan_model dovan_emulator dovan_hidstub NETNS LABELS tsan TIMEOUT 120)

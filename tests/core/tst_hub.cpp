@@ -170,18 +170,18 @@ void TestHub::unansweredWaitEndsByPollCount()
     QCOMPARE(int(uint8_t(hub->waitReply)), 1);
 }
 
-// A wait on a request's own outcome ends failed once the time the
-// request's two attempts could take has passed since it was queued
-// without it going out (the transports lent meanwhile, another request
-// ahead of it). It is taken back and never goes out; the one ahead, on the
-// wire, is left to its attempts.
+// A wait on a request's own outcome ends failed once the time the two
+// attempts of the request ahead of it and its own two could take has
+// passed since they were queued without it going out (the transports lent
+// meanwhile, so the one ahead cannot begin). It is taken back and never
+// goes out; the one ahead, on the wire, is left to its attempts.
 void TestHub::outcomeWaitEndsWhileQueued_data()
 {
     QTest::addColumn<QString>("link");
-    QTest::addColumn<int>("bound");   // two attempts of the configuration read
-    QTest::newRow("network, 2 s reply time-out") << "net" << 2 * (2000 + 20 + CProtocol::state13Ms);
-    QTest::newRow("USB, 1 s reads")
-        << "usb" << 2 * (100 + 1000 + usb_com::secondReportWaitMs + CProtocol::state13Ms + CProtocol::recoveryMs);
+    QTest::addColumn<int>("bound");   // two attempts of the level read, two of the configuration read
+    QTest::newRow("network, 2 s reply time-out") << "net" << 4 * (2000 + 20 + CProtocol::state13Ms);
+    const int usbAttempt = 1000 + usb_com::secondReportWaitMs + CProtocol::state13Ms + CProtocol::recoveryMs;
+    QTest::newRow("USB, 1 s reads") << "usb" << 2 * (1 + usbAttempt) + 2 * (100 + usbAttempt);
 }
 
 void TestHub::outcomeWaitEndsWhileQueued()
@@ -203,15 +203,16 @@ void TestHub::outcomeWaitEndsWhileQueued()
     }
     hub->device->setOnline(1);
     ExchangeLease lent = proto->lockExchange();
+    QElapsedTimer t;
+    t.start();
     hub->device->readLevels();
     QTRY_COMPARE(proto->queued(), 0);   // taken, waiting for its attempt
     hub->waitReply = 1;
     hub->device->readNetConfig();
     QCOMPARE(proto->queued(), 1);
-    QElapsedTimer t;
-    t.start();
     waitForOutcome(hub->waitReply, 10);
     const qint64 took = t.elapsed();
+    qInfo("taken back after %lld ms", took);
     QVERIFY(hub->waitReply.failed());
     QVERIFY2(took >= bound - 20 && took < bound + 500, qPrintable(QString::number(took)));
     QCOMPARE(proto->queued(), 0);

@@ -1,6 +1,7 @@
 #include "AmpEmulator.h"
 #include "AmpState.h"
 #include "AmpUsbLink.h"
+#include "BandRecord.h"
 #include "CProtocol.h"
 #include "CTOPRZM7.h"
 #include "HidStub.h"
@@ -14,8 +15,9 @@
 // The edits the amplifier owes an answer to, with the real protocol thread
 // taking, answering and missing records while the test thread edits and
 // ticks as the windows do: a newer value takes the place of its target's
-// waiting record, a missed one goes out again, going offline forgets. Over
-// USB through the hidapi stand-in, with replies late and a short read.
+// waiting record, a missed one goes out again, going offline forgets, and
+// so does an answered recall only; a store goes out after what is owed.
+// Over USB through the hidapi stand-in, with replies late and a short read.
 class TestOwedEdits : public QObject {
     Q_OBJECT
 private slots:
@@ -23,6 +25,10 @@ private slots:
     void cleanup();
     void editsOnASlowLossyLink();
     void offlineInTheMiddle();
+    void owedBandAndARecall_data();
+    void owedBandAndARecall();
+    void owedBandAndAStore_data();
+    void owedBandAndAStore();
 
 private:
     CProtocol* protocol() { return static_cast<CProtocol*>(hub->protocol); }
@@ -38,6 +44,16 @@ private:
         return QTest::qWaitFor([&] { return protocol()->queued() == 0 && !protocol()->isRunning(); }, ms);
     }
     QByteArray delayOfAmp0() const { return amp->block(0, 0, 3).mid(31, 3); }
+    // Band 1 of channel 4 as program `program` holds it.
+    QByteArray band1OfAmp0(int program) const { return amp->block(program, 0, 2).mid(7, 7); }
+    // Band 1 of channel 4 at 6 dB, sent until the amplifier has missed
+    // both attempts of its record and the tick's write after them.
+    void missBandWrite();
+    // The frames of `cmd` that reached the amplifier after the first frame of `after`.
+    int framesAfter(uint8_t cmd, uint8_t after) const;
+    // The window's wait: ticks every 100 ms until the request is answered
+    // or has failed.
+    bool waitTicking(int ms);
 
     std::unique_ptr<AmpEmulator> emu;
     std::unique_ptr<AmpState> amp;
@@ -130,6 +146,104 @@ void TestOwedEdits::offlineInTheMiddle()
         QTest::qWait(100);
     }
     QCOMPARE(emu->receivedCount(), 0);
+}
+
+void TestOwedEdits::missBandWrite()
+{
+    lossy->miss(0x20, QByteArray::fromHex("1001"));
+    hub->device->sendEqBand(4, 1, BandRecord{238, 42, 32, BandRecord::enabledBit});
+    QTRY_VERIFY_WITH_TIMEOUT(lossy->missed() >= 2 && idle(0), 15000);
+    hub->device->broadcastTimeOut();
+    QTRY_VERIFY_WITH_TIMEOUT(lossy->missed() >= 3 && idle(0), 15000);
+}
+
+int TestOwedEdits::framesAfter(uint8_t cmd, uint8_t after) const
+{
+    int n = 0;
+    bool seen = false;
+    for (const AmpEmulator::ReceivedFrame& f : emu->received()) {
+        n += seen && f.request.cmd == cmd ? 1 : 0;
+        seen = seen || f.request.cmd == after;
+    }
+    return n;
+}
+
+bool TestOwedEdits::waitTicking(int ms)
+{
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [this] { hub->device->broadcastTimeOut(); });
+    ticker.start(100);
+    const bool answered = QTest::qWaitFor([this] { return hub->waitReply.settled(); }, ms) && !hub->waitReply;
+    hub->waitReply = 0;
+    return answered;
+}
+
+// A band write the amplifier misses, then a recall. One it leaves
+// unanswered keeps the running setup: the band goes out again once the
+// amplifier answers, and it ends with the band. One it answers puts the
+// preset in place of the setup: nothing of the band goes out after it.
+void TestOwedEdits::owedBandAndARecall_data()
+{
+    QTest::addColumn<bool>("recallAnswered");
+    QTest::newRow("recall not answered") << false;
+    QTest::newRow("recall answered") << true;
+}
+
+void TestOwedEdits::owedBandAndARecall()
+{
+    QFETCH(bool, recallAnswered);
+    const QByteArray preset = QByteArray::fromHex("85ee001e002000");
+    amp->setBlock(3, 0, 2, QByteArray(7, '\0') + preset);
+    missBandWrite();
+    if (!recallAnswered)
+        lossy->miss(0x62);
+    hub->waitReply = 1;
+    hub->device->recallProg(3);
+    QCOMPARE(waitTicking(10000), recallAnswered);
+    lossy->lift();
+    for (int i = 0; i < 10; ++i) {
+        hub->device->broadcastTimeOut();
+        QTest::qWait(100);
+    }
+    QVERIFY(idle());
+    const int after = framesAfter(0x20, 0x62);
+    qInfo("%d band frames after the recall; the amplifier's band %s", after, band1OfAmp0(0).toHex().constData());
+    QCOMPARE(band1OfAmp0(0).toHex(), recallAnswered ? preset.toHex() : QByteArray("80ee002a002000"));
+    QCOMPARE(after, recallAnswered ? 0 : 1);
+}
+
+// A band write the amplifier misses, then a store into preset 4: the band
+// goes out ahead of the store, and the preset holds it; while the
+// amplifier keeps missing it, the store is not told done.
+void TestOwedEdits::owedBandAndAStore_data()
+{
+    QTest::addColumn<bool>("bandAnswered");
+    QTest::newRow("band answered again") << true;
+    QTest::newRow("band missed again") << false;
+}
+
+void TestOwedEdits::owedBandAndAStore()
+{
+    QFETCH(bool, bandAnswered);
+    missBandWrite();
+    if (bandAnswered)
+        lossy->lift();
+    hub->waitReply = 1;
+    hub->device->storeProg(4, "Live");
+    QVERIFY(QTest::qWaitFor([this] { return hub->waitReply.settled(); }, 10000));
+    const bool told = !hub->waitReply;
+    hub->waitReply = 0;
+    QVERIFY(idle());
+    lossy->lift();
+    QList<QByteArray> frames;
+    for (const AmpEmulator::ReceivedFrame& f : emu->received())
+        frames << QByteArray(1, char(f.request.cmd)).toHex() + f.request.payload.left(2).toHex();
+    qInfo("frames %s; told done: %d; preset 4 band %s", frames.join(' ').constData(), told,
+          band1OfAmp0(4).toHex().constData());
+    QCOMPARE(told, bandAnswered);
+    QCOMPARE(band1OfAmp0(4).toHex(), bandAnswered ? QByteArray("80ee002a002000") : QByteArray(7, '\0').toHex());
+    QCOMPARE(frames.last(), QByteArray("63044c"));
+    QCOMPARE(frames.at(frames.size() - 2), QByteArray("201001"));
 }
 
 QTEST_MAIN(TestOwedEdits)

@@ -33,6 +33,13 @@ private slots:
     void offlineForgetsAndStaleRecordsTouchNothing();
     void sweepStopOwedStartNot();
     void failedEditsCountOnlyWithFailingLevelReads();
+    void recallSettlesOwedEditsOnlyWhenAnswered_data();
+    void recallSettlesOwedEditsOnlyWhenAnswered();
+    void crosspointAndTheFiltersItMoves_data();
+    void crosspointAndTheFiltersItMoves();
+    void storeFollowsWhatIsOwed_data();
+    void storeFollowsWhatIsOwed();
+    void queuedBoundCoversTheRequestsAhead();
 
 private:
     // The record finished after its last attempt, answered or not.
@@ -435,6 +442,172 @@ void TestRemoteDevice::failedEditsCountOnlyWithFailingLevelReads()
     dev->readLevels();
     proto->answer(0, QByteArray(8, '\0'));
     QCOMPARE(int(flags.levelErrors), 0);
+}
+
+// What the amplifier still owes an answer to is held back while a recall
+// waits: an answered recall makes it moot, one that fails or is taken back
+// leaves it owed, and it goes out again. Also a write that fails while the
+// recall waits behind it.
+void TestRemoteDevice::recallSettlesOwedEditsOnlyWhenAnswered_data()
+{
+    QTest::addColumn<bool>("failsBehind");   // the gain fails after the recall is queued
+    QTest::addColumn<QString>("recall");
+    QTest::addColumn<QList<QByteArray>>("after");   // sent on the ticks after the recall's outcome
+    const QList<QByteArray> gain{"5010011e"};
+    QTest::newRow("answered") << false << "answered" << QList<QByteArray>{};
+    QTest::newRow("not answered") << false << "failed" << gain;
+    QTest::newRow("taken back") << false << "withdrawn" << gain;
+    QTest::newRow("gain failing behind it, answered") << true << "answered" << QList<QByteArray>{};
+    QTest::newRow("gain failing behind it, not answered") << true << "failed" << gain;
+}
+
+void TestRemoteDevice::recallSettlesOwedEditsOnlyWhenAnswered()
+{
+    QFETCH(bool, failsBehind);
+    QFETCH(QString, recall);
+    QFETCH(QList<QByteArray>, after);
+    dev->sendGainMute(4, 1, 30);
+    if (!failsBehind)
+        fail(0);
+    dev->recallProg(3);
+    if (failsBehind) {
+        proto->take(0);
+        fail(0);
+    }
+    QCOMPARE(payloads(), QList<QByteArray>{"6203"});
+    dev->broadcastTimeOut();
+    QCOMPARE(payloads(), QList<QByteArray>{"6203"});
+    if (recall == "answered")
+        answer(0);
+    else if (recall == "failed")
+        fail(0);
+    else
+        dev->withdraw([](uint8_t cmd) { return cmd == 0x62; });
+    QCOMPARE(proto->count(), 0);
+    dev->broadcastTimeOut();
+    QCOMPARE(payloads(), after);
+    if (!after.isEmpty())
+        answer(0);
+    dev->broadcastTimeOut();
+    QCOMPARE(proto->count(), 0);
+}
+
+// The crosspoint of channels 4 and 5 is channel 4's low-pass and channel
+// 5's high-pass. A filter write still owed when the crosspoint is sent goes
+// out again at the crosspoint (with its own type); a crosspoint still owed
+// when one of its filters is edited goes out again followed by that
+// filter, as the model holds it; a newer value never joins a record queued
+// ahead of the other edit. The amplifier misses what `edits` sends first.
+void TestRemoteDevice::crosspointAndTheFiltersItMoves_data()
+{
+    QTest::addColumn<QString>("edits");
+    QTest::addColumn<QList<QByteArray>>("sent");   // what follows the last edit, in order
+    QTest::newRow("owed low-pass A, then the crosspoint")
+        << "lpA xp" << QList<QByteArray>{"23100204f30001", "2310010bf30001"};
+    QTest::newRow("owed high-pass B, then the crosspoint")
+        << "hpB xp" << QList<QByteArray>{"23100204f30001", "23110004f30001"};
+    QTest::newRow("owed crosspoint, then the low-pass A")
+        << "xp lpA" << QList<QByteArray>{"2310010b2c0101", "23100204f30001", "2310010b2c0101"};
+    QTest::newRow("owed crosspoint, then the high-pass B")
+        << "xp hpB" << QList<QByteArray>{"231100046e0000", "23100204f30001", "231100046e0000"};
+    QTest::newRow("waiting low-pass A, the crosspoint, a newer low-pass A")
+        << "lpA! xp lpA" << QList<QByteArray>{"2310010b850101", "23100204f30001", "2310010b2c0101"};
+    QTest::newRow("waiting crosspoint, the low-pass A, a newer crosspoint")
+        << "xp! lpA xp" << QList<QByteArray>{"23100204f30001", "2310010b2c0101", "23100204f30001"};
+}
+
+void TestRemoteDevice::crosspointAndTheFiltersItMoves()
+{
+    QFETCH(QString, edits);
+    QFETCH(QList<QByteArray>, sent);
+    dev->setLpType(4, 10);
+    dev->setHpType(5, 3);
+    const QStringList steps = edits.split(' ');
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString& e = steps.at(i);
+        if (e.startsWith("xp")) {
+            // as the page does: the enables, the command, then the filters
+            dev->setLpEnable(4, 1);
+            dev->setHpEnable(5, 1);
+            dev->sendCrossover(4, 2, 3, 243, 1);
+            dev->setLpFreq(4, 243);
+            dev->setHpFreq(5, 243);
+        } else if (e.startsWith("lpA")) {
+            const uint16_t f = i == 0 ? 389 : 300;
+            dev->setLpFreq(4, f);
+            dev->sendCrossover(4, 1, 10, f, 1);
+        } else {
+            dev->setHpFreq(5, 110);
+            dev->setHpEnable(5, 0);
+            dev->sendCrossover(5, 0, 3, 110, 0);
+        }
+        if (i == 0 && e.endsWith('!'))
+            QTest::qSleep(int(EditLedger::slowMs) + 10);   // long enough to take a newer value
+        else if (i == 0)
+            fail(0);
+    }
+    QList<QByteArray> all = payloads();
+    while (proto->count())
+        answer(0);
+    for (int i = 0; i < 3; ++i) {
+        dev->broadcastTimeOut();
+        all += payloads();
+        while (proto->count())
+            answer(0);
+    }
+    QCOMPARE(all, sent);
+}
+
+// The store takes the running setup: an edit still owed goes out ahead of
+// it, and a store that went out while the amplifier still owed one is not
+// told done.
+void TestRemoteDevice::storeFollowsWhatIsOwed_data()
+{
+    QTest::addColumn<bool>("editAnswered");
+    QTest::newRow("the owed edit answered") << true;
+    QTest::newRow("the owed edit missed again") << false;
+}
+
+void TestRemoteDevice::storeFollowsWhatIsOwed()
+{
+    QFETCH(bool, editAnswered);
+    dev->sendGainMute(4, 1, 30);
+    fail(0);
+    flags.waitReply = 1;
+    dev->storeProg(4, "Live");
+    QCOMPARE(payloads(), (QList<QByteArray>{"5010011e", "6304" + QByteArray("Live").toHex() + QByteArray(16, '\0').toHex()}));
+    if (editAnswered)
+        answer(0);
+    else
+        fail(0);
+    answer(0);
+    QCOMPARE(flags.waitReply.failed(), !editAnswered);
+    QCOMPARE(bool(flags.waitReply), !editAnswered);
+    flags.waitReply = 0;
+}
+
+// A request waiting behind others is taken back only once the attempts of
+// those ahead of it and its own could all be over: the polls ahead of a
+// store each using all their time leave it queued.
+void TestRemoteDevice::queuedBoundCoversTheRequestsAhead()
+{
+    proto->attemptTimeMs = 1000;
+    dev->readLevels();      // two attempts
+    dev->readAmpStatus();   // one
+    proto->take(0);
+    flags.waitReply = 1;
+    dev->storeProg(4, "Live");   // two
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qSleep(2500);
+    dev->expireWait(flags.waitReply);
+    QCOMPARE(proto->count(), 3);
+    QVERIFY(!flags.waitReply.settled());
+    QTest::qSleep(int(5100 - clock.elapsed()));
+    dev->expireWait(flags.waitReply);
+    QCOMPARE(proto->count(), 2);
+    QVERIFY(flags.waitReply.failed());
+    flags.waitReply = 0;
 }
 
 QTEST_GUILESS_MAIN(TestRemoteDevice)

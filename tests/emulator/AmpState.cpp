@@ -137,7 +137,9 @@ AmpBehaviour::Answer AmpState::eqBypass(const QByteArray& p)
     return ok();
 }
 
-// [code, which, type + 1, freq lo, freq hi, enable]
+// [code, which, type + 1, freq lo, freq hi, enable]. The crosspoint (which
+// 2) of a pair's first channel is that channel's low-pass and the next
+// channel's high-pass: it moves both, switched with it, and keeps their types.
 AmpBehaviour::Answer AmpState::crossover(const QByteArray& p)
 {
     const int amp = ampOf(at(p, 0));
@@ -147,10 +149,18 @@ AmpBehaviour::Answer AmpState::crossover(const QByteArray& p)
     const uint8_t which = at(p, 1);
     const char lo = char(at(p, 3)), hi = char(at(p, 4));
     const uint8_t en = at(p, 5) ? 0x80 : 0;
+    auto moveFilter = [lo, hi, en](QByteArray& block, int at0) {
+        block[at0] = char((uint8_t(block[at0]) & 0x3F) | en);
+        block[at0 + 1] = lo;
+        block[at0 + 2] = hi;
+    };
     if (which == 2) {
         b[40] = lo;
         b[41] = hi;
         b[42] = char(at(p, 5));
+        moveFilter(b, 24);
+        if (amp + 1 < amps)
+            moveFilter(b3(amp + 1), 21);
         return ok();
     }
     const int at0 = which == 0 ? 21 : 24;

@@ -2,22 +2,28 @@
 // step and the tick, the crosspoint and the crossover enable with the
 // filters they move, the channel each edit goes to and the current channel
 // after it, reloads that keep unsent edits, the bridged pair, types the
-// lists do not hold, the language of the lists, the graph's axis labels and
-// drags of its markers over pending edits. Sends are checked as frames at
-// the emulator, with the step driven by hand except during a drag.
+// lists do not hold, the language of the lists, the graph's axis labels,
+// drags of its markers over pending edits, and a filter and the crosspoint
+// owed on a lossy link. Sends are checked as frames at the emulator, with
+// the step driven by hand except during a drag.
 #include "AmpHarness.h"
+#include "AmpEmulator.h"
 #include "AmpState.h"
+#include "CProtocol.h"
 #include "CTOPRZM7.h"
 #include "EqDriver.h"
 #include "FormXover.h"
 #include "GraphLook.h"
+#include "MissedRequests.h"
 #include "PageDriver.h"
 #include "StepTimer.h"
 #include "ValueCodes.h"
+#include "net_if.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -153,6 +159,7 @@ private:
         return harness->amplifier().block(0, amp, 3).mid(offset, n);
     }
     QByteArray amplifierFilter(int ch, bool highPass) { return amplifierBytes(ch - 4, highPass ? 21 : 24, 3); }
+    static QByteArray word(int v) { return QByteArray(1, char(v & 0xFF)) + char(v >> 8); }
 
 private slots:
     void initTestCase()
@@ -643,6 +650,66 @@ private slots:
         QCOMPARE(amplifierFilter(ch, highPass).mid(1).toHex(),
                  (QByteArray(1, char(freq & 0xFF)) + char(freq >> 8)).toHex());
         QCOMPARE(int(highPass ? dev->getHpFreq(ch) : dev->getLpFreq(ch)), freq);
+    }
+
+    // A's low-pass typed down and the crosspoint up, in either order, while
+    // the amplifier misses every crossover command; then it answers again.
+    // It ends with the user's last values: after the crosspoint, A's
+    // low-pass and B's high-pass at the crosspoint; after A's low-pass,
+    // that at its own frequency, and B's high-pass and the crosspoint at
+    // the crosspoint.
+    void owedFilterAndTheCrosspoint_data()
+    {
+        QTest::addColumn<bool>("crosspointLast");
+        QTest::addColumn<int>("lowPass");   // where A's low-pass ends
+        QTest::newRow("A's low-pass, then the crosspoint") << true << 241;
+        QTest::newRow("the crosspoint, then A's low-pass") << false << 236;
+    }
+    void owedFilterAndTheCrosspoint()
+    {
+        QFETCH(bool, crosspointLast);
+        QFETCH(int, lowPass);
+        net_if* net = static_cast<CProtocol*>(g_top->protocol)->getOwnNet();
+        MissedRequests lossy(harness->amplifier());
+        harness->emulator().setBehaviour(&lossy);
+        net->setReplyTimeout(200);
+        auto restore = qScopeGuard([&] {
+            harness->restoreBehaviour();
+            net->setReplyTimeout(net_if::defaultReplyTimeoutMs);
+        });
+        lossy.miss(0x23);
+        auto typeLowPass = [&] {
+            keys("spinBox_LP_Freq1", Qt::Key_Down, 5);
+            stepAndTick();
+        };
+        auto typeCrosspoint = [&] {
+            keys("spinBox_crosspointFreq", Qt::Key_Up, 3);
+            stepAndTick();
+        };
+        if (crosspointLast) {
+            typeLowPass();
+            typeCrosspoint();
+        } else {
+            typeCrosspoint();
+            typeLowPass();
+        }
+        QVERIFY(harness->waitIdle());
+        harness->tick();   // missed once more
+        QVERIFY(harness->waitIdle());
+        lossy.lift();
+        for (int i = 0; i < 5; ++i) {
+            harness->tick();
+            QVERIFY(harness->waitIdle());
+        }
+        QStringList frames;
+        for (const QByteArray& p : sent(*harness, 0x23))
+            frames << QString::fromLatin1(p.toHex());
+        qInfo("%d missed; %s", lossy.missed(), qPrintable(frames.join(' ')));
+        const int crosspoint = 241;
+        QCOMPARE(page->spinBox_LP_Freq1->value(), lowPass);
+        QCOMPARE(amplifierBytes(0, 25, 2).toHex(), word(lowPass).toHex());
+        QCOMPARE(amplifierBytes(1, 22, 2).toHex(), word(crosspoint).toHex());
+        QCOMPARE(amplifierBytes(0, 40, 2).toHex(), word(crosspoint).toHex());
     }
 
     // The page reloads on these codes, whatever channel they name...

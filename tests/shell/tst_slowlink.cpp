@@ -7,17 +7,23 @@
 // link: a burst ends with its last value and a mute click is never lost, a
 // write the amplifier missed goes out again until it is answered, and a link
 // that falls silent while the user edits is found lost as soon as without
-// edits, but never one that ignores only the edits.
+// edits, but never one that ignores only the edits. A store and a
+// program-file load on a link whose every reply comes after the first
+// attempt go through behind the window's polls.
 #include "AmpEmulator.h"
 #include "AmpState.h"
 #include "CProtocol.h"
 #include "CTOPRZM7.h"
+#include "FormProg.h"
 #include "Formlock.h"
 #include "HidStub.h"
 #include "IDEVICE.h"
 #include "IDISPWIDGET.h"
 #include "MainWindow.h"
 #include "MissedRequests.h"
+#include "PresetsHarness.h"
+#include "ProgramFile.h"
+#include "ProgramFileFlow.h"
 #include "ShellHarness.h"
 #include "net_if.h"
 #include "packet_t.h"
@@ -25,6 +31,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -34,6 +42,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -45,9 +55,9 @@ constexpr uint8_t kLevels = 0xA0, kStatus = 0xA1, kLock = 0x10;
 
 // The amplifier it wraps, but the first request of `cmd` goes unanswered
 // (the amplifier still carries it out).
-class MissesFirst : public AmpBehaviour {
+class FirstUnanswered : public AmpBehaviour {
 public:
-    MissesFirst(AmpBehaviour& amp, uint8_t cmd) : amp(amp), cmd(cmd) {}
+    FirstUnanswered(AmpBehaviour& amp, uint8_t cmd) : amp(amp), cmd(cmd) {}
     Answer answer(uint8_t c, const QByteArray& payload) override
     {
         Answer a = amp.answer(c, payload);
@@ -218,6 +228,69 @@ private:
         QTest::keyClick(box, Qt::Key_Return);
     }
 
+    // The presets dialog opened by the main window's Recall or Store button.
+    FormProg* openPresets(const char* button)
+    {
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w))
+            return nullptr;
+        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+        FormProg* p = w->presets();
+        return QTest::qWaitForWindowActive(p) ? p : nullptr;
+    }
+    static void clickPreset(FormProg* p, int preset)
+    {
+        QTableWidget* table = p->ProgTable;
+        table->scrollToItem(table->item(preset - 1, 1));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(preset - 1, 1)).center());
+    }
+
+    // A store through the presets dialog, as the user makes it: what it told.
+    QStringList storeInto(int preset, const QString& name)
+    {
+        FormProg* p = openPresets("pushButton_ProgStore");
+        if (!p)
+            return {QStringLiteral("no dialog")};
+        auto hide = qScopeGuard([p] { p->hide(); });
+        clickPreset(p, preset);
+        QTest::keyClicks(p->lineEdit_Name, name);
+        ModalAnswers answers;
+        QTest::mouseClick(p->btn_OK, Qt::LeftButton);
+        return answers.texts;
+    }
+    // A program-file load of `image` through the presets dialog: what it
+    // told, and whether it ended done.
+    QStringList loadInto(int preset, const QByteArray& image, bool* done)
+    {
+        const QString name = QStringLiteral("late") + ProgramFile::suffix();
+        QFile file(QDir(harness->workDir()).filePath(name));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(image) != image.size())
+            return {QStringLiteral("no file")};
+        file.close();
+        FormProg* p = openPresets("pushButton_ProgRecall");
+        if (!p)
+            return {QStringLiteral("no dialog")};
+        auto hide = qScopeGuard([p] { p->hide(); });
+        clickPreset(p, preset);
+        QSignalSpy finished(&p->programFiles(), &ProgramFileFlow::finished);
+        ModalAnswers answers(name);
+        QTest::mouseClick(p->btn_Loadfrompc, Qt::LeftButton);
+        if (finished.isEmpty() && !finished.wait(120000))
+            return {QStringLiteral("not finished")};
+        *done = finished.first().first().toBool();
+        return answers.texts;
+    }
+
+    // The command and first two payload bytes of each frame but the polls, in hex.
+    QByteArray framesBesidePolls()
+    {
+        QList<QByteArray> list;
+        for (const auto& f : harness->emulator().received())
+            if (f.request.cmd != kLevels && f.request.cmd != kStatus)
+                list << (QByteArray(1, char(f.request.cmd)) + f.request.payload.left(2)).toHex();
+        return list.join(' ');
+    }
+
     // Frames of the level and status polls that reached the amplifier after `ms`.
     int pollsAfter(qint64 ms)
     {
@@ -372,7 +445,7 @@ private slots:
         harness->amplifier().setLockState(0);
         g_top->device->setPanelLock(0, 0);
         w->readGainsAndMutes();
-        MissesFirst missing(harness->amplifier(), kLock);
+        FirstUnanswered missing(harness->amplifier(), kLock);
         harness->emulator().setBehaviour(&missing);
         auto restore = qScopeGuard([&] { harness->restoreBehaviour(); });
         Formlock* lock = w->lockDialog();
@@ -549,6 +622,65 @@ private slots:
         QCOMPARE(missing.missed(), 1);
         QCOMPARE(harness->amplifier().param(0x10, 20).toHex(), QByteArray("00"));
         closePage(page);
+    }
+
+    // Every reply comes after its first attempt's time-out and within its
+    // retry's (over USB within the read), while the window polls as it
+    // does: a store into preset 4 and a program-file load into preset 7
+    // each go through and are told done, and the amplifier holds both.
+    void lateRepliesStoreAndLoad_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("attemptMs");   // the reply time-out, or the USB read's
+        QTest::addColumn<int>("lateMs");
+        QTest::addColumn<bool>("load");
+        QTest::newRow("network, 2 s attempts, 2.5 s late: store") << "net" << 2000 << 2500 << false;
+        QTest::newRow("network, 400 ms attempts, 700 ms late") << "net" << 400 << 700 << true;
+        QTest::newRow("USB, 500 ms reads, 300 ms late") << "usb" << 500 << 300 << true;
+    }
+
+    void lateRepliesStoreAndLoad()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, attemptMs);
+        QFETCH(int, lateMs);
+        QFETCH(bool, load);
+        AmpState& amp = harness->amplifier();
+        amp.setProgram(4, false, QByteArray());
+        amp.setProgram(7, false, QByteArray());
+        connectOver(link);
+        setTimeouts(attemptMs, attemptMs);
+        FaultSettings late;
+        late.lateMs = lateMs;
+        harness->emulator().setFaultSettings(late);
+        harness->emulator().setFault(Fault::LateReply);
+        const QStringList stored = storeInto(4, QStringLiteral("Late"));
+        qInfo("store: \"%s\"; frames %s", qPrintable(stored.join(' ')), framesBesidePolls().constData());
+        harness->emulator().clearReceived();
+        QByteArray image(1, '\1');
+        image += QByteArray("FromFile").leftJustified(20, '\0');
+        for (int i = image.size(); i < 665; ++i)
+            image += char(i * 7 + 3);
+        bool loaded = false;
+        const QStringList told = load ? loadInto(7, image, &loaded) : QStringList();
+        if (load)
+            qInfo("load: \"%s\"; frames %s", qPrintable(told.join(' ')), framesBesidePolls().constData());
+        QCOMPARE(stored, QStringList{QStringLiteral("Save Success")});
+        QVERIFY(amp.used(4));
+        QCOMPARE(amp.name(4), QByteArray("Late").leftJustified(20, '\0'));
+        QCOMPARE(w->presets()->ProgTable->item(3, 1)->text(), QStringLiteral("Late"));
+        if (!load)
+            return;
+        QVERIFY(loaded);
+        QCOMPARE(told, QStringList());
+        QVERIFY(amp.used(7));
+        QCOMPARE(amp.name(7), QByteArray("FromFile").leftJustified(20, '\0'));
+        for (int k = 0; k < 4; ++k) {
+            QCOMPARE(amp.block(7, k, 1), image.mid(21 + 42 * k, 42));
+            QCOMPARE(amp.block(7, k, 2), image.mid(189 + 56 * k, 56));
+            QCOMPARE(amp.block(7, k, 3), image.mid(413 + 63 * k, 63));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(w->presets()->ProgTable->item(6, 1)->text(), QStringLiteral("FromFile"), 10000);
     }
 
     // Over the network with its 2 s attempts, one strip's gain edited once
