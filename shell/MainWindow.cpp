@@ -504,13 +504,12 @@ void MainWindow::connectUsb()
     waitMs(20);
     waitMs(10);
     dev->setConnectPending(100);
-    g_top->waitReply = 1;
+    const WaitFlag::Wait info(g_top->waitReply);
     dev->sendConnect();
     waitMs(300);
     // An answer later than that still brings the model online: judge by the
     // request's own outcome, not by the clock.
-    waitForOutcome(g_top->waitReply, 10, [dev] { return dev->isOnline() < 1; });
-    g_top->waitReply = 0;
+    waitForOutcome(info, 10, [dev] { return dev->isOnline() < 1; });
     finishConnect(progress, 5, 6);
     QApplication::restoreOverrideCursor();
 }
@@ -521,13 +520,12 @@ void MainWindow::connectUsb()
 // its time-out and the next one goes out at once.
 void MainWindow::resendConnect()
 {
-    g_top->waitReply = 1;
+    const WaitFlag::Wait resend(g_top->waitReply);
     g_top->device->sendConnect();
-    for (int k = 0; k < kResendPolls && g_top->waitReply.isSet(); ++k)
+    for (int k = 0; k < kResendPolls && !resend.answered(); ++k)
         waitMs(10);
-    if (g_top->waitReply.isSet())
+    if (!resend.answered())
         g_top->withdraw(0x02);
-    g_top->waitReply = 0;
 }
 
 bool MainWindow::askDeviceInfoNetwork()
@@ -541,13 +539,12 @@ bool MainWindow::askDeviceInfoNetwork()
     // The last request is judged by its own outcome, however long the link
     // takes for it behind the re-sends still queued; a late answer to one of
     // those brings the model online and ends the wait too.
-    g_top->waitReply = 1;
+    const WaitFlag::Wait last(g_top->waitReply);
     dev->sendConnect();
-    waitForOutcome(g_top->waitReply, 10, [dev] { return dev->isOnline() < 1; });
+    waitForOutcome(last, 10, [dev] { return dev->isOnline() < 1; });
     const bool online = dev->isOnline() >= 1;
-    if (g_top->waitReply && !online)
+    if (!last.answered() && !online)
         setStatus(7, "Reading parameters timeout", "读取超时");
-    g_top->waitReply = 0;
     return online;
 }
 
