@@ -24,6 +24,7 @@
 #include "MessageBoxes.h"
 #include "PageOpener.h"
 #include "RefreshCode.h"
+#include "WaitHold.h"
 #include "WindowPlacement.h"
 #include "usb_com.h"
 
@@ -414,8 +415,12 @@ void MainWindow::on_BtnMuteOut4_clicked() { muteClicked(3); }
 
 // ---- connecting ----
 
+// One connect at a time, and none inside the close's own waits.
 void MainWindow::on_pushButton_clicked()
 {
+    if (WaitHold::holds(this))
+        return;
+    const WaitHold hold(this);
     if (g_top->protocol->getMode() == 1)
         connectUsb();
     else
@@ -597,8 +602,13 @@ void MainWindow::finishConnect(ConnectProgress& progress, int okType, int failTy
     progress.runClosingSteps();
 }
 
+// A close that comes while a routine waits for the amplifier is carried out
+// once the wait has ended: the program must not end under it.
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (WaitHold::deferClose(this, event))
+        return;
+    const WaitHold hold(this);
     IDEVICE* dev = g_top->device;
     if (dev->isOnline() >= 1) {
         dev->sendDisconnect();

@@ -11,6 +11,7 @@
 #include "NetworkConfigRecord.h"
 #include "RefreshCode.h"
 #include "SweepFailure.h"
+#include "WaitHold.h"
 #include "net_if.h"
 
 #include <QHeaderView>
@@ -328,13 +329,15 @@ QString FormConnectmode::invalidText(int field) const
 }
 
 // WRITE and READ: nothing goes out while offline, and while one waits for
-// its answer neither the link mode nor a second request can start.
+// its answer neither the link mode nor a second request can start, nor does
+// the window close.
 void FormConnectmode::runConfig(void (FormConnectmode::*request)())
 {
     if (g_top->device->isOnline() < 1) {
         MessageBoxes::notConnected(this, link.chinese());
         return;
     }
+    const WaitHold hold(this);
     configBusy(true);
     (this->*request)();
     configBusy(false);

@@ -9,6 +9,7 @@
 #include "PresetProgress.h"
 #include "ProgramFileDialog.h"
 #include "RefreshCode.h"
+#include "WaitHold.h"
 #include "WindowPlacement.h"
 
 #include <QItemSelectionModel>
@@ -137,6 +138,7 @@ void FormProg::on_btn_OK_clicked()
     if (device()->isOnline() < 1 || busy())
         return;
     QScopedValueRollback<bool> running(working, true);
+    const WaitHold hold(this);
     if (dialogMode == ModeRecall)
         recall();
     else if (dialogMode == ModeStore)
@@ -249,6 +251,7 @@ void FormProg::on_btn_Delatesingle_clicked()
         return;
     }
     QScopedValueRollback<bool> running(working, true);
+    const WaitHold hold(this);
     const WaitFlag::Wait reply(g_top->waitReply);
     device()->deleteProg(n);
     if (!awaitOutcome(reply)) {

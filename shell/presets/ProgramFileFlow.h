@@ -12,6 +12,7 @@
 
 class PresetProgress;
 class QFile;
+class WaitHold;
 class QSaveFile;
 class QWidget;
 
@@ -21,7 +22,7 @@ class QWidget;
 // existing file as it was; in a folder that takes no temporary file, a
 // file the user may write is written in place instead. A load refuses a
 // file of the wrong name or size before anything reaches the amplifier.
-// One operation at a time.
+// One operation at a time; the owner's close waits for its end.
 class ProgramFileFlow : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(ProgramFileFlow)
@@ -59,6 +60,7 @@ private:
     QWidget* owner;
     ProgramTransfer programs;
     std::unique_ptr<PresetProgress> progress;
+    std::unique_ptr<WaitHold> hold;   // of the owner, from start to end
     QString savePath;
     std::unique_ptr<QSaveFile> saveFile;   // null until the image is whole where written in place
     std::unique_ptr<QFile> loadFile;

@@ -515,6 +515,40 @@ private slots:
         qInfo("at rest (%s): %.2f%% of one core", connected ? "connected" : "offline", share * 100);
     }
 
+    // The connect button pressed (Space) during the close's own waits, in
+    // the program's own event loop: nothing more is asked of the amplifier
+    // after the disconnect, and the loop ends by itself.
+    void connectDuringTheClose()
+    {
+        connectOver(QStringLiteral("usb"));
+        auto reopen = qScopeGuard([&] {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        });
+        auto* button = child<QPushButton>("pushButton");
+        WhenFrame act(harness->emulator(), kDisconnect, 100, [&] {
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Space);
+        });
+        QTimer::singleShot(0, w, [&] { w->close(); });
+        QTimer stillRunning;
+        stillRunning.setSingleShot(true);
+        connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        stillRunning.start(20000);
+        const int rc = QCoreApplication::exec();
+        QVERIFY(act.ran());
+        QVERIFY(harness->waitIdle());
+        QStringList hex;
+        for (const QByteArray& f : framesWithoutPoll())
+            hex.append(QString::fromLatin1(f.left(3).toHex()));
+        qInfo("the program %s; frames (first bytes) %s", rc == 0 ? "ended" : "still ran 20 s after",
+              qPrintable(hex.join(QLatin1Char(' '))));
+        QCOMPARE(rc, 0);
+        QCOMPARE(framesWithoutPoll(), QList<QByteArray>{QByteArray(1, char(kDisconnect))});
+        QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+        QVERIFY(!g_top->usb->isOpen());
+    }
+
     void closeWhileConnectedSendsDisconnect()
     {
         connectOver(QStringLiteral("usb"));
