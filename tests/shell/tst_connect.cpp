@@ -271,6 +271,56 @@ private slots:
         QCOMPARE(int(g_top->waitReply), 0);
     }
 
+    // Escape and then the close button on the connect's progress window
+    // while the amplifier answers every request 300 ms late, then the
+    // connect button again: the window stays until the connect has ended,
+    // and the connect runs once.
+    void progressHoldsTheConnect()
+    {
+        FaultSettings late;
+        late.delayMs = 300;
+        harness->emulator().setFaultSettings(late);
+        harness->emulator().setFault(Fault::Delay);
+        harness->useUsb();
+        QString title;
+        bool stayedEscape = false, stayedClose = false;
+        WhenFrame act(harness->emulator(), kDeviceInfo, 50, [&] {
+            QProgressDialog* progress = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<QProgressDialog*>(top) && top->isVisible())
+                    progress = qobject_cast<QProgressDialog*>(top);
+            if (!progress)
+                return;
+            title = progress->windowTitle();
+            QTest::keyClick(progress, Qt::Key_Escape);
+            restFor(50);
+            stayedEscape = progress->isVisible();
+            progress->close();
+            restFor(50);
+            stayedClose = progress->isVisible();
+            clickConnect();
+        });
+        clickConnect();
+        QVERIFY(act.ran());
+        harness->emulator().clearFaults();
+        QVERIFY(harness->waitIdle());
+        int blockReads = 0;
+        for (uint8_t cmd : harness->commands())
+            blockReads += (cmd >= 0xE1 && cmd <= 0xE7) ? 1 : 0;
+        qInfo("the progress window %s after Escape, %s after its close; %d device information, %d block reads, "
+              "%d information reads, status \"%s\"", stayedEscape ? "stayed" : "went",
+              stayedClose ? "stayed" : "went", harness->count(kDeviceInfo), blockReads, harness->count(kProgInfo),
+              qPrintable(status()));
+        QCOMPARE(title, QStringLiteral("Online"));
+        QVERIFY2(stayedEscape, "Escape took the progress window away");
+        QVERIFY2(stayedClose, "the close message took the progress window away");
+        QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+        QCOMPARE(status(), QStringLiteral("Connected"));
+        QCOMPARE(harness->count(kDeviceInfo), 1);
+        QCOMPARE(blockReads, 28);
+        QCOMPARE(framesWithoutPoll().mid(1), expectedReadSequence());
+    }
+
     void missingUsbDevice()
     {
         HidStub::setAbsent(true);

@@ -709,6 +709,48 @@ private slots:
         QVERIFY(!amp().used(7));
     }
 
+    // Escape and then the close button on the recall's progress window
+    // while the amplifier answers every request 300 ms late, then OK again:
+    // the window stays until the recall has ended, and the recall runs once.
+    void recallProgressHolds()
+    {
+        FaultSettings late;
+        late.delayMs = 300;
+        h->emulator().setFaultSettings(late);
+        h->emulator().setFault(Fault::Delay);
+        h->open(1);
+        h->clickRow(4);
+        QString title;
+        bool stayedEscape = false, stayedClose = false;
+        WhenFrame act(h->emulator(), 0x62, 100, [&] {
+            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!progress)
+                return;
+            title = progress->windowTitle();
+            QTest::keyClick(progress, Qt::Key_Escape);
+            ShellHarness::restFor(50);
+            stayedEscape = progress->isVisible() && QApplication::activeModalWidget() == progress;
+            progress->close();
+            ShellHarness::restFor(50);
+            stayedClose = progress->isVisible() && QApplication::activeModalWidget() == progress;
+            h->clickButton("btn_OK");
+        });
+        ModalAnswers answers;
+        h->clickButton("btn_OK");
+        QVERIFY(act.ran());
+        h->emulator().clearFaults();
+        QVERIFY(h->waitIdle());
+        qInfo("the progress window %s after Escape, %s after its close; %d recall, %d block reads",
+              stayedEscape ? "stayed" : "went", stayedClose ? "stayed" : "went", h->count(0x62),
+              int(h->frames(0xE1, 0xE7).size()));
+        QCOMPARE(title, QStringLiteral("Reading Parameters.."));
+        QVERIFY2(stayedEscape, "Escape took the progress window away");
+        QVERIFY2(stayedClose, "the close message took the progress window away");
+        QCOMPARE(answers.texts, QStringList());
+        QCOMPARE(h->frames(), recallFrames(5));
+        QCOMPARE(int(dev()->getCurProgram()), 5);
+    }
+
     // The main window closed while a READ or a store waits on an
     // unanswered request, after the user closed the waiting window, all in
     // the program's own event loop: the close is carried out once the wait
