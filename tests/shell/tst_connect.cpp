@@ -565,6 +565,51 @@ private slots:
         qInfo("at rest (%s): %.2f%% of one core", connected ? "connected" : "offline", share * 100);
     }
 
+    // The main window closed while its connect waits for the device
+    // information, in the program's own event loop: the connect runs to its
+    // end, then the close sends the disconnect and the loop ends by itself.
+    void closeDuringTheConnect_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("usb") << "usb";
+        QTest::newRow("network") << "net";
+    }
+
+    void closeDuringTheConnect()
+    {
+        QFETCH(QString, link);
+        link == "usb" ? harness->useUsb() : harness->useNetwork();
+        auto reopen = qScopeGuard([&] {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        });
+        bool held = false;
+        WhenFrame act(harness->emulator(), kDeviceInfo, 20, [&] {
+            w->close();
+            held = w->isVisible();
+        });
+        QTimer::singleShot(0, w, [&] { clickConnect(); });
+        QTimer stillRunning;
+        stillRunning.setSingleShot(true);
+        connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        stillRunning.start(30000);
+        const int rc = QCoreApplication::exec();
+        QVERIFY(act.ran());
+        QVERIFY(harness->waitIdle());
+        const QList<QByteArray> frames = framesWithoutPoll();
+        qInfo("%s: the main window %s at its close; the program %s; status \"%s\"; %lld frames, the last %s",
+              qPrintable(link), held ? "stayed" : "went", rc == 0 ? "ended" : "still ran 30 s after",
+              qPrintable(status()), qlonglong(frames.size()),
+              frames.isEmpty() ? "none" : frames.last().toHex().constData());
+        QCOMPARE(rc, 0);
+        QVERIFY2(held, "the main window closed under its connect");
+        QVERIFY(!frames.isEmpty());
+        QCOMPARE(frames.first(), QByteArray(1, char(kDeviceInfo)));
+        QCOMPARE(frames.mid(1, frames.size() - 2), expectedReadSequence());
+        QCOMPARE(frames.last(), QByteArray(1, char(kDisconnect)));
+        QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+    }
+
     // The connect button pressed (Space) during the close's own waits, in
     // the program's own event loop: nothing more is asked of the amplifier
     // after the disconnect, and the loop ends by itself.
