@@ -22,8 +22,8 @@ LoadSweep::LoadSweep(QObject* parent)
     pauseTimer->setSingleShot(true);
     pauseTimer->setTimerType(Qt::PreciseTimer);
     connect(pauseTimer, &QTimer::timeout, this, &LoadSweep::paused);
-    // The reply handler clears waitReply on the protocol thread and raises
-    // no refresh for these requests, so the answer is polled for.
+    // The reply handler answers the request's wait on the protocol thread
+    // and raises no refresh for these requests, so the answer is polled for.
     pollTimer->setInterval(1);
     pollTimer->setTimerType(Qt::PreciseTimer);
     connect(pollTimer, &QTimer::timeout, this, &LoadSweep::poll);
@@ -86,21 +86,21 @@ void LoadSweep::await(Phase waitingFor)
 
 void LoadSweep::request()
 {
-    g_top->waitReply = 1;
+    reply.emplace(g_top->waitReply);
     g_top->device->readImpedance(uint16_t(step));
     await(Phase::Step);
 }
 
 void LoadSweep::requestStatus()
 {
-    g_top->waitReply = 1;
+    reply.emplace(g_top->waitReply);
     g_top->device->readLoadStatus();
     await(Phase::Status);
 }
 
 void LoadSweep::poll()
 {
-    const bool answered = !g_top->waitReply;
+    const bool answered = reply && reply->answered();
     if (!answered && waited.elapsed() < answerLimitMs)
         return;
     pollTimer->stop();
@@ -156,6 +156,7 @@ void LoadSweep::finish(bool answered)
     if (!answered || !result.complete())
         takeBackRequests();
     result.statusAnswered = answered;
+    reply.reset();
     phase = Phase::Idle;
     afterPause = nullptr;
     g_top->device->setSweepRunning(0);

@@ -1,8 +1,11 @@
 #pragma once
+#include "WaitFlag.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QTimer;
 
@@ -82,6 +85,7 @@ private:
     QTimer* pauseTimer;
     QTimer* pollTimer;
     QElapsedTimer waited;
+    std::optional<WaitFlag::Wait> reply;   // of the request last sent
     Pacing pacing;
     Phase phase = Phase::Idle;
     void (LoadSweep::*afterPause)() = nullptr;

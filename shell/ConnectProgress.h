@@ -1,9 +1,10 @@
 #pragma once
-#include <QProgressDialog>
+#include "HoldingProgress.h"
 
 // The progress window over a connect: frameless and on top, no cancel
-// button, its top-left corner at the centre of the main window. Lives on the
-// connect routine's stack.
+// button, its top-left corner at the centre of the main window; it holds
+// the user until the connect has ended. Lives on the connect routine's
+// stack.
 class ConnectProgress {
 public:
     explicit ConnectProgress(bool chinese);
@@ -18,6 +19,6 @@ public:
     QProgressDialog& dialog() { return progress; }
 
 private:
-    QProgressDialog progress;
+    HoldingProgress progress;
     bool chinese;
 };

@@ -25,6 +25,7 @@
 #include "MessageBoxes.h"
 #include "PageOpener.h"
 #include "RefreshCode.h"
+#include "WaitHold.h"
 #include "WindowPlacement.h"
 #include "usb_com.h"
 
@@ -415,8 +416,12 @@ void MainWindow::on_BtnMuteOut4_clicked() { muteClicked(3); }
 
 // ---- connecting ----
 
+// One connect at a time, and none inside the close's own waits.
 void MainWindow::on_pushButton_clicked()
 {
+    if (WaitHold::holds(this))
+        return;
+    const WaitHold hold(this);
     if (g_top->protocol->getMode() == 1)
         connectUsb();
     else
@@ -505,13 +510,12 @@ void MainWindow::connectUsb()
     waitMs(20);
     waitMs(10);
     dev->setConnectPending(100);
-    g_top->waitReply = 1;
+    const WaitFlag::Wait info(g_top->waitReply);
     dev->sendConnect();
     waitMs(300);
     // An answer later than that still brings the model online: judge by the
     // request's own outcome, not by the clock.
-    waitForOutcome(g_top->waitReply, 10, [dev] { return dev->isOnline() < 1; });
-    g_top->waitReply = 0;
+    waitForOutcome(info, 10, [dev] { return dev->isOnline() < 1; });
     finishConnect(progress, 5, 6);
     QApplication::restoreOverrideCursor();
 }
@@ -522,13 +526,12 @@ void MainWindow::connectUsb()
 // its time-out and the next one goes out at once.
 void MainWindow::resendConnect()
 {
-    g_top->waitReply = 1;
+    const WaitFlag::Wait resend(g_top->waitReply);
     g_top->device->sendConnect();
-    for (int k = 0; k < kResendPolls && g_top->waitReply.isSet(); ++k)
+    for (int k = 0; k < kResendPolls && !resend.answered(); ++k)
         waitMs(10);
-    if (g_top->waitReply.isSet())
+    if (!resend.answered())
         g_top->withdraw(0x02);
-    g_top->waitReply = 0;
 }
 
 bool MainWindow::askDeviceInfoNetwork()
@@ -542,13 +545,12 @@ bool MainWindow::askDeviceInfoNetwork()
     // The last request is judged by its own outcome, however long the link
     // takes for it behind the re-sends still queued; a late answer to one of
     // those brings the model online and ends the wait too.
-    g_top->waitReply = 1;
+    const WaitFlag::Wait last(g_top->waitReply);
     dev->sendConnect();
-    waitForOutcome(g_top->waitReply, 10, [dev] { return dev->isOnline() < 1; });
+    waitForOutcome(last, 10, [dev] { return dev->isOnline() < 1; });
     const bool online = dev->isOnline() >= 1;
-    if (g_top->waitReply && !online)
+    if (!last.answered() && !online)
         setStatus(7, "Reading parameters timeout", "读取超时");
-    g_top->waitReply = 0;
     return online;
 }
 
@@ -601,8 +603,13 @@ void MainWindow::finishConnect(ConnectProgress& progress, int okType, int failTy
     progress.runClosingSteps();
 }
 
+// A close that comes while a routine waits for the amplifier is carried out
+// once the wait has ended: the program must not end under it.
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (WaitHold::deferClose(this, event))
+        return;
+    const WaitHold hold(this);
     IDEVICE* dev = g_top->device;
     if (dev->isOnline() >= 1) {
         dev->sendDisconnect();

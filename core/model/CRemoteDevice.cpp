@@ -97,7 +97,7 @@ bool CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len, uin
 
 bool CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len, uint8_t addr, const Edit& edit)
 {
-    const WaitTokens t = currentTokens();
+    const WaitTokens t = tokensFor(c.code);
     // A request that never goes out ends the wait it belongs to at once.
     if ((!c.anyState && !local->isOnline()) || !protocol || len < 0 || len > maxPayload
         || (len > 0 && !payload)) {
@@ -334,15 +334,15 @@ void CRemoteDevice::withdrawRequests(const IPROTOCOL::RecordFilter& which)
 bool CRemoteDevice::ends(const WaitFlag& flag, uint8_t cmd, const WaitTokens& t) const
 {
     if (&flag == &flags->waitReply)
-        return settlesWaitReply(cmd) && t.waitReply == flag.token();
-    return &flag == &flags->progWriting && settlesProgWriting(cmd) && t.progWriting == flag.token();
+        return settlesWaitReply(cmd) && flag.pending(t.waitReply);
+    return &flag == &flags->progWriting && settlesProgWriting(cmd) && flag.pending(t.progWriting);
 }
 
 // A request held back behind a queue that does not move would keep its
 // window waiting however long the link stays busy.
 void CRemoteDevice::expireWait(const WaitFlag& flag)
 {
-    if (!protocol || !flags || flag.settled())
+    if (!protocol || !flags || !flag.anyPending())
         return;
     const Clock::time_point now = Clock::now();
     takeBack(
@@ -391,12 +391,16 @@ void CRemoteDevice::poll(uint8_t cmd, uint8_t replyLen, uint8_t tries)
     queue({cmd, replyLen, 1, tries}, nullptr, 0);
 }
 
-CRemoteDevice::WaitTokens CRemoteDevice::currentTokens() const
+// A wait is its own request's: the first one queued after it was begun
+// that can end it. Others queued meanwhile, by whatever routine, cannot.
+CRemoteDevice::WaitTokens CRemoteDevice::tokensFor(uint8_t cmd) const
 {
     WaitTokens t;
     if (flags) {
-        t.waitReply = flags->waitReply.token();
-        t.progWriting = flags->progWriting.token();
+        if (settlesWaitReply(cmd))
+            t.waitReply = flags->waitReply.claim();
+        if (settlesProgWriting(cmd))
+            t.progWriting = flags->progWriting.claim();
     }
     return t;
 }

@@ -45,11 +45,11 @@ public:
     void withdrawRequests(const IPROTOCOL::RecordFilter& which);
     // True while a request of `cmd` waits in the queue or on the wire.
     bool awaiting(uint8_t cmd);
-    // The request whose outcome ends `flag`'s wait (the hub's waitReply or
-    // progWriting), still queued once its own attempts and those of every
-    // request queued ahead of it could all be over, is taken back: the
-    // queue has stopped moving; it never goes out, and the wait fails. One
-    // on the wire is left to its attempts.
+    // A request whose outcome a wait on `flag` (the hub's waitReply or
+    // progWriting) still waits for, still queued once its own attempts and
+    // those of every request queued ahead of it could all be over, is taken
+    // back: the queue has stopped moving; it never goes out, and the wait
+    // fails. One on the wire is left to its attempts.
     void expireWait(const WaitFlag& flag);
     // A write of the band failed or was refused, and the amplifier has not
     // answered the band's newest record since: the model's value is not
@@ -257,8 +257,7 @@ private:
         bool anyState = false;   // sent while offline too
         uint8_t flag = 1;
     };
-    // The waits that were in progress when a request was queued; its reply
-    // may end only those.
+    // The waits begun for a request; its reply may end only those.
     struct WaitTokens {
         uint32_t waitReply = 0;
         uint32_t progWriting = 0;
@@ -299,7 +298,7 @@ private:
     // towards the lost link as they do.
     void countFailedWrite();
     Pending takePending(const packet_t* pkt);
-    WaitTokens currentTokens() const;
+    WaitTokens tokensFor(uint8_t cmd) const;
     // Marks the waits `cmd` would have ended as failed (a no-op for a wait
     // that was cleared or replaced meanwhile).
     void failWaits(uint8_t cmd, const WaitTokens& t);
@@ -310,7 +309,7 @@ private:
     // Takes back the records `which` picks (of the queued ones only, when
     // `queuedOnly`) and then tells their waits.
     void takeBack(const IPROTOCOL::RecordFilter& which, bool queuedOnly);
-    // The wait of `flag` that a request of `cmd` queued with `t` would end.
+    // A request of `cmd` queued with `t` ends a wait still pending on `flag`.
     bool ends(const WaitFlag& flag, uint8_t cmd, const WaitTokens& t) const;
     // A poll goes out only when the previous one of its command is done.
     void poll(uint8_t cmd, uint8_t replyLen, uint8_t tries);

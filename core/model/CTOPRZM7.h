@@ -57,15 +57,20 @@ extern CTOPRZM7* g_top;
 // sleeps in the event loop between events instead of spinning.
 void waitMs(unsigned ms);
 
-// Waits while a request's reply still owes `flag` its clear: at most
+// The flag a wait is on: a flag's single wait, or a Wait of its own.
+inline const WaitFlag& flagOf(const WaitFlag& flag) { return flag; }
+inline const WaitFlag& flagOf(const WaitFlag::Wait& wait) { return wait.flag(); }
+
+// Waits while a request's reply still owes `wait` (a WaitFlag::Wait, or a
+// flag's single wait) its clear: at most
 // `polls` steps of `pollMs` (0: a bare yield), not past the request's known
 // failure, and no further once `goOn()` is false; `afterStep(k)` runs after
 // step k. Returns the steps taken.
-template <class GoOn, class AfterStep>
-int waitForClear(const WaitFlag& flag, int polls, unsigned pollMs, GoOn goOn, AfterStep afterStep)
+template <class W, class GoOn, class AfterStep>
+int waitForClear(const W& wait, int polls, unsigned pollMs, GoOn goOn, AfterStep afterStep)
 {
     int k = 0;
-    for (; !flag.settled() && k < polls && goOn(); ++k) {
+    for (; !wait.settled() && k < polls && goOn(); ++k) {
         if (pollMs)
             waitMs(pollMs);
         else
@@ -75,25 +80,27 @@ int waitForClear(const WaitFlag& flag, int polls, unsigned pollMs, GoOn goOn, Af
     return k;
 }
 
-inline int waitForClear(const WaitFlag& flag, int polls, unsigned pollMs)
+template <class W>
+int waitForClear(const W& wait, int polls, unsigned pollMs)
 {
-    return waitForClear(flag, polls, pollMs, [] { return true; }, [](int) {});
+    return waitForClear(wait, polls, pollMs, [] { return true; }, [](int) {});
 }
 
 // Waits for the request's own outcome: until it is answered or has failed
 // after its last attempt, or `goOn()` turns false. A request that has not
 // gone out once its attempts and those of the requests ahead of it could
 // all be over is taken back, and the wait ends failed.
-template <class GoOn>
-int waitForOutcome(const WaitFlag& flag, unsigned pollMs, GoOn goOn)
+template <class W, class GoOn>
+int waitForOutcome(const W& wait, unsigned pollMs, GoOn goOn)
 {
-    return waitForClear(flag, std::numeric_limits<int>::max(), pollMs, goOn, [&flag](int) {
+    return waitForClear(wait, std::numeric_limits<int>::max(), pollMs, goOn, [&wait](int) {
         if (g_top)
-            g_top->expireWait(flag);
+            g_top->expireWait(flagOf(wait));
     });
 }
 
-inline int waitForOutcome(const WaitFlag& flag, unsigned pollMs)
+template <class W>
+int waitForOutcome(const W& wait, unsigned pollMs)
 {
-    return waitForOutcome(flag, pollMs, [] { return true; });
+    return waitForOutcome(wait, pollMs, [] { return true; });
 }

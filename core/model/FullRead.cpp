@@ -14,12 +14,12 @@ constexpr uint8_t kBlocks = 7;
 // One block request; true when its reply came.
 bool readBlock(IDEVICE& dev, CHubFlags& flags, uint8_t block, uint8_t ch, FullRead::Pacing pacing)
 {
-    flags.waitReply = 1;
+    const WaitFlag::Wait reply(flags.waitReply);
     dev.readProgBlock(block, 0, ch);
     const int polls = waitForClear(
-        flags.waitReply, pacing.polls, pacing.pollMs, [&dev] { return dev.isOnline() >= 1; }, [](int) {});
+        reply, pacing.polls, pacing.pollMs, [&dev] { return dev.isOnline() >= 1; }, [](int) {});
     qCDebug(lcModel) << "block" << block << "channel" << ch << "polls" << polls;
-    return !flags.waitReply;
+    return reply.answered();
 }
 }
 

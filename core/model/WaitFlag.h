@@ -2,23 +2,45 @@
 #include <atomic>
 #include <cstdint>
 
-// A busy flag a window sets before it queues a request and then polls
-// (`flag = 1; send...; while (!flag.settled()) waitMs(10);`).
-//
-// Every set starts a new wait with its own token. The remote device notes
-// the token of each request it queues, and the reply handler clears the flag
-// only with that token, so a late reply to an earlier request cannot end the
-// wait of a later one. A request that ends without that clear (its last
-// attempt failed, or it was never sent) marks its own wait failed the same
-// way; the flag stays set then, and the window resets it as after a clear.
-// Clearing and failing are releases and reading an acquire: a window that
-// sees the wait settled sees everything the handler stored before.
+// A busy flag on which the windows wait for the reply to a request they
+// queue. Each routine that waits holds a wait of its own (a Wait, or the
+// flag's single wait of `flag = 1`): the remote device notes on each request
+// the wait that was begun for it, the first request queued after the begin
+// that the flag's replies settle, and the reply handler ends only that wait:
+// cleared when the reply was stored, failed when the request ended without
+// one (its last attempt failed, or it never went out). A routine that runs
+// inside another's wait begins a wait of its own, so neither routine can end
+// or settle the other's, nor can a late reply to an earlier request.
+// Settling is a release and reading an acquire: a window that sees its wait
+// settled sees everything the handler stored before.
 class WaitFlag {
 public:
+    // One routine's wait, begun when made and ended when destroyed.
+    class Wait {
+    public:
+        explicit Wait(WaitFlag& flag) : f(flag), t(flag.begin()) {}
+        ~Wait() { f.end(t); }
+        Wait(const Wait&) = delete;
+        Wait& operator=(const Wait&) = delete;
+
+        bool answered() const { return f.answered(t); }
+        bool failed() const { return f.failed(t); }
+        // Nothing more is to come: answered, or failed.
+        bool settled() const { return f.settled(t); }
+        uint32_t token() const { return t; }
+        const WaitFlag& flag() const { return f; }
+
+    private:
+        WaitFlag& f;
+        const uint32_t t;
+    };
+
     WaitFlag() = default;
     WaitFlag(const WaitFlag&) = delete;
     WaitFlag& operator=(const WaitFlag&) = delete;
 
+    // The flag's single wait, for a caller that waits on one request at a
+    // time: setting ends the one before and begins a new one.
     WaitFlag& operator=(uint8_t v)
     {
         if (v)
@@ -27,61 +49,135 @@ public:
             clear();
         return *this;
     }
+    // Set while some wait on the flag is open and not answered.
     operator uint8_t() const { return isSet() ? 1 : 0; }
-
     void set()
     {
-        uint32_t t = m_next.fetch_add(1, std::memory_order_relaxed) + 1;
-        if (t == 0)   // 0 means "no wait"; skip it when the counter wraps
-            t = m_next.fetch_add(1, std::memory_order_relaxed) + 1;
-        m_state.store(uint64_t(t) << 1, std::memory_order_release);
+        const uint32_t t = begin();
+        end(single.exchange(t, std::memory_order_relaxed));
     }
-    void clear() { m_state.store(0, std::memory_order_release); }
-    bool isSet() const { return m_state.load(std::memory_order_acquire) != 0; }
-    // The current wait's request failed after its last attempt.
-    bool failed() const { return (m_state.load(std::memory_order_acquire) & failedBit) != 0; }
-    // Nothing more is to come for the current wait: cleared, or failed.
+    void clear() { end(single.exchange(0, std::memory_order_relaxed)); }
+    bool isSet() const
+    {
+        for (const std::atomic<uint64_t>& s : held) {
+            const uint64_t v = s.load(std::memory_order_acquire);
+            if (v != 0 && (v & answeredBit) == 0)
+                return true;
+        }
+        const uint32_t t = single.load(std::memory_order_relaxed);
+        return t != 0 && !answered(t);
+    }
+    // The single wait's request failed; it has settled (answered or failed),
+    // or none was begun.
+    bool failed() const
+    {
+        const uint32_t t = single.load(std::memory_order_relaxed);
+        return t != 0 && failed(t);
+    }
     bool settled() const
     {
-        const uint64_t s = m_state.load(std::memory_order_acquire);
-        return s == 0 || (s & failedBit) != 0;
+        const uint32_t t = single.load(std::memory_order_relaxed);
+        return t == 0 || settled(t);
+    }
+    // Token of the single wait while it is not answered, 0 otherwise.
+    uint32_t token() const
+    {
+        const uint32_t t = single.load(std::memory_order_relaxed);
+        return t != 0 && !answered(t) ? t : 0;
     }
 
-    // Token of the wait in progress, 0 when none.
-    uint32_t token() const { return uint32_t(m_state.load(std::memory_order_acquire) >> 1); }
-
-    // Ends the wait only when it is still the one `t` names.
-    bool clearFor(uint32_t t)
+    // Waits by token. A token no wait holds (ended, or begun when every
+    // place was taken) reads as failed, so no one waits on it for ever.
+    uint32_t begin()
+    {
+        uint32_t t = next.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (t == 0)   // 0 means "no wait"; skip it when the counter wraps
+            t = next.fetch_add(1, std::memory_order_relaxed) + 1;
+        for (std::atomic<uint64_t>& s : held) {
+            uint64_t free = 0;
+            if (s.compare_exchange_strong(free, uint64_t(t) << 2, std::memory_order_acq_rel))
+                break;
+        }
+        unclaimed.store(t, std::memory_order_relaxed);
+        return t;
+    }
+    void end(uint32_t t)
     {
         if (t == 0)
-            return false;
-        uint64_t s = m_state.load(std::memory_order_acquire);
-        while ((s >> 1) == t) {
-            if (m_state.compare_exchange_weak(s, 0, std::memory_order_acq_rel, std::memory_order_acquire))
+            return;
+        uint32_t mine = t;
+        unclaimed.compare_exchange_strong(mine, 0, std::memory_order_relaxed);
+        for (std::atomic<uint64_t>& s : held) {
+            uint64_t v = s.load(std::memory_order_acquire);
+            while ((v >> 2) == t && !s.compare_exchange_weak(v, 0, std::memory_order_acq_rel)) {
+            }
+        }
+    }
+    bool answered(uint32_t t) const { return (state(t) & answeredBit) != 0; }
+    bool failed(uint32_t t) const { return (state(t) & failedBit) != 0; }
+    bool settled(uint32_t t) const { return state(t) != 0; }
+    bool pending(uint32_t t) const { return t != 0 && state(t) == 0; }
+    // Some wait still waits for its request's outcome.
+    bool anyPending() const
+    {
+        for (const std::atomic<uint64_t>& s : held) {
+            const uint64_t v = s.load(std::memory_order_acquire);
+            if (v != 0 && (v & (answeredBit | failedBit)) == 0)
                 return true;
         }
         return false;
     }
 
-    // Marks the wait failed only when it is still the one `t` names and
-    // nothing cleared it.
-    bool failFor(uint32_t t)
-    {
-        if (t == 0)
-            return false;
-        uint64_t s = m_state.load(std::memory_order_acquire);
-        while ((s >> 1) == t && (s & failedBit) == 0) {
-            if (m_state.compare_exchange_weak(s, s | failedBit, std::memory_order_acq_rel,
-                                              std::memory_order_acquire))
-                return true;
-        }
-        return false;
-    }
+    // For the remote device as it queues a request that the flag's replies
+    // settle: the wait begun for it, once; 0 when none was begun since.
+    uint32_t claim() { return unclaimed.exchange(0, std::memory_order_relaxed); }
+
+    // Ends wait `t` answered: its request's reply was stored.
+    bool clearFor(uint32_t t) { return mark(t, answeredBit, answeredBit); }
+    // Marks wait `t` failed, unless it was answered.
+    bool failFor(uint32_t t) { return mark(t, failedBit, answeredBit | failedBit); }
 
 private:
     static constexpr uint64_t failedBit = 1;
-    // token of the current wait shifted left by one, 0 = clear; the low bit
-    // marks its request failed
-    std::atomic<uint64_t> m_state{0};
-    std::atomic<uint32_t> m_next{0};    // last token handed out
+    static constexpr uint64_t answeredBit = 2;
+    static constexpr int capacity = 8;   // waits at once: a routine and the few inside its wait
+
+    // The settled bits of wait `t`; failed when no place holds it.
+    uint64_t state(uint32_t t) const
+    {
+        if (t != 0) {
+            for (const std::atomic<uint64_t>& s : held) {
+                const uint64_t v = s.load(std::memory_order_acquire);
+                if ((v >> 2) == t)
+                    return v & (answeredBit | failedBit);
+            }
+        }
+        return failedBit;
+    }
+
+    // Sets `bits` (answered also takes back a failure) on wait `t` unless
+    // one of `unless` is set already.
+    bool mark(uint32_t t, uint64_t bits, uint64_t unless)
+    {
+        if (t == 0)
+            return false;
+        for (std::atomic<uint64_t>& s : held) {
+            uint64_t v = s.load(std::memory_order_acquire);
+            while ((v >> 2) == t && (v & unless) == 0) {
+                const uint64_t to = bits == answeredBit ? ((v & ~failedBit) | answeredBit) : (v | bits);
+                if (s.compare_exchange_weak(v, to, std::memory_order_acq_rel, std::memory_order_acquire))
+                    return true;
+            }
+            if ((v >> 2) == t)
+                return false;
+        }
+        return false;
+    }
+
+    // each: the token of a wait shifted left by two, its settled bits below;
+    // 0 = free
+    std::atomic<uint64_t> held[capacity] = {};
+    std::atomic<uint32_t> next{0};        // last token handed out
+    std::atomic<uint32_t> unclaimed{0};   // begun, and no request noted it yet
+    std::atomic<uint32_t> single{0};      // the wait of `flag = 1`
 };

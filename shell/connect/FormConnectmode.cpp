@@ -11,6 +11,7 @@
 #include "NetworkConfigRecord.h"
 #include "RefreshCode.h"
 #include "SweepFailure.h"
+#include "WaitHold.h"
 #include "net_if.h"
 
 #include <QHeaderView>
@@ -310,11 +311,11 @@ void FormConnectmode::configBusy(bool busy)
 
 // Waits for the request's own outcome: answered, or failed after its last
 // attempt, however long the link needs for its attempts.
-bool FormConnectmode::waitForReply(const char* what)
+bool FormConnectmode::waitForReply(const WaitFlag::Wait& reply, const char* what)
 {
-    const int polls = waitForOutcome(g_top->waitReply, configPollMs);
+    const int polls = waitForOutcome(reply, configPollMs);
     qCDebug(lcConnect) << what << polls;
-    return !g_top->waitReply;
+    return reply.answered();
 }
 
 QString FormConnectmode::invalidText(int field) const
@@ -328,13 +329,15 @@ QString FormConnectmode::invalidText(int field) const
 }
 
 // WRITE and READ: nothing goes out while offline, and while one waits for
-// its answer neither the link mode nor a second request can start.
+// its answer neither the link mode nor a second request can start, nor does
+// the window close.
 void FormConnectmode::runConfig(void (FormConnectmode::*request)())
 {
     if (g_top->device->isOnline() < 1) {
         MessageBoxes::notConnected(this, link.chinese());
         return;
     }
+    const WaitHold hold(this);
     configBusy(true);
     (this->*request)();
     configBusy(false);
@@ -355,12 +358,11 @@ void FormConnectmode::writeConfig()
         return;
     }
     const QByteArray payload = record.payload();
-    g_top->waitReply = 1;
+    const WaitFlag::Wait reply(g_top->waitReply);
     g_top->device->writeNetConfig(reinterpret_cast<const uint8_t*>(payload.constData()));
-    const bool answered = waitForReply("write tt=");
+    const bool answered = waitForReply(reply, "write tt=");
     const QString t = answered ? text("Write Succeed", "写入成功") : text("Write Failed", "写入失败");
     MessageBoxes::information(this, t, t);
-    g_top->waitReply = 0;
 }
 
 void FormConnectmode::on_pushButton_2_clicked()
@@ -370,16 +372,15 @@ void FormConnectmode::on_pushButton_2_clicked()
 
 void FormConnectmode::readConfig()
 {
-    g_top->waitReply = 1;
+    const WaitFlag::Wait reply(g_top->waitReply);
     g_top->device->readNetConfig();
-    if (!waitForReply("read tt=")) {
+    if (!waitForReply(reply, "read tt=")) {
         const QString t = text("Read Failed", "读取失败");
         MessageBoxes::information(this, t, t);
         return;
     }
     const QString t = text("Read Succeed", "读取成功");
     MessageBoxes::information(this, t, t);
-    g_top->waitReply = 0;
     showConfig();
 }
 

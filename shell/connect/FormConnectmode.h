@@ -3,6 +3,7 @@
 #include "DeviceRename.h"
 #include "IdentitySearch.h"
 #include "SweepProgress.h"
+#include "WaitFlag.h"
 #include "net_info_t.h"
 #include "ui_formconnectmode.h"
 
@@ -69,7 +70,7 @@ private:
 
     void runConfig(void (FormConnectmode::*request)());
     void configBusy(bool busy);
-    bool waitForReply(const char* what);
+    bool waitForReply(const WaitFlag::Wait& reply, const char* what);
     QString invalidText(int field) const;
     void writeConfig();
     void readConfig();

@@ -9,6 +9,7 @@
 #include "PresetProgress.h"
 #include "ProgramFileDialog.h"
 #include "RefreshCode.h"
+#include "WaitHold.h"
 #include "WindowPlacement.h"
 
 #include <QItemSelectionModel>
@@ -36,14 +37,6 @@ QString usedText(bool used, bool chinese)
 IDEVICE* device()
 {
     return g_top->device;
-}
-
-// Leaves waitReply clear; true when the reply cleared it.
-bool endWait()
-{
-    const bool answered = !g_top->waitReply;
-    g_top->waitReply = 0;
-    return answered;
 }
 }
 
@@ -145,33 +138,34 @@ void FormProg::on_btn_OK_clicked()
     if (device()->isOnline() < 1 || busy())
         return;
     QScopedValueRollback<bool> running(working, true);
+    const WaitHold hold(this);
     if (dialogMode == ModeRecall)
         recall();
     else if (dialogMode == ModeStore)
         store();
 }
 
-// Polls waitReply every 10 ms until the reply cleared it, at most `polls`
-// times, and not past the request's failure or a lost link. Leaves it
-// clear; true when answered.
-bool FormProg::awaitReply(int polls, const std::function<void(int)>& eachPoll)
+// Polls the wait every 10 ms until the reply answered it, at most `polls`
+// times, and not past the request's failure or a lost link; true when
+// answered.
+bool FormProg::awaitReply(const WaitFlag::Wait& reply, int polls, const std::function<void(int)>& eachPoll)
 {
     waitForClear(
-        g_top->waitReply, polls, kPollMs, [this] { return device()->isOnline() >= 1; },
+        reply, polls, kPollMs, [this] { return device()->isOnline() >= 1; },
         [&eachPoll](int k) {
             if (eachPoll)
                 eachPoll(k);
         });
-    return endWait();
+    return reply.answered();
 }
 
 // The store and the delete judge only by their request's own outcome, which
 // can take both attempts of the link's time-out; one that has not gone out
 // by then is taken back and fails.
-bool FormProg::awaitOutcome()
+bool FormProg::awaitOutcome(const WaitFlag::Wait& reply)
 {
-    waitForOutcome(g_top->waitReply, kPollMs, [] { return device()->isOnline() >= 1; });
-    return endWait();
+    waitForOutcome(reply, kPollMs, [] { return device()->isOnline() >= 1; });
+    return reply.answered();
 }
 
 void FormProg::recall()
@@ -181,9 +175,9 @@ void FormProg::recall()
     PresetProgress progress(this, 100, LanguageTable::pick("Reading Parameters..", "读取参数中..", zh), QString());
     progress.setFixedSize(200, 60);
     progress.show();
-    g_top->waitReply = 1;
+    const WaitFlag::Wait reply(g_top->waitReply);
     device()->recallProg(n);
-    const bool answered = awaitReply(kRecallPolls, [&progress](int k) {
+    const bool answered = awaitReply(reply, kRecallPolls, [&progress](int k) {
         if (k < kRecallRisingPolls)
             progress.setValue(k / 16);
     });
@@ -229,17 +223,17 @@ void FormProg::store()
     }
     const uint8_t n = selectedProgram;
     const QByteArray name = AmpText::toFixed(text, kNameBytes);
-    g_top->waitReply = 1;
+    const WaitFlag::Wait reply(g_top->waitReply);
     device()->storeProg(n, name.constData());
     // The amplifier is given its settling time, and then as long as the
     // link still tries the store: a read-back alone cannot tell a store
     // from a preset that already had this name.
     waitMs(kStoreSettleMs);
-    const bool stored = awaitOutcome();
+    const bool stored = awaitOutcome(reply);
     // read back also after a failure: the row shows what the preset holds
-    g_top->waitReply = 1;
+    const WaitFlag::Wait readBack(g_top->waitReply);
     device()->readProgInfo(n);
-    const bool read = awaitOutcome();
+    const bool read = awaitOutcome(readBack);
     const char* held = device()->getProgName(n);
     if (stored && read && device()->getProgUsed(n) == 1 && held && QByteArray(held, kNameBytes) == name)
         message("Save", "保存", "Save Success", "保存成功");
@@ -257,9 +251,10 @@ void FormProg::on_btn_Delatesingle_clicked()
         return;
     }
     QScopedValueRollback<bool> running(working, true);
-    g_top->waitReply = 1;
+    const WaitHold hold(this);
+    const WaitFlag::Wait reply(g_top->waitReply);
     device()->deleteProg(n);
-    if (!awaitOutcome()) {
+    if (!awaitOutcome(reply)) {
         message("warning", "提示", "Delete Failed", "删除失败");
         return;
     }

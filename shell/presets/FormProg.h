@@ -1,6 +1,7 @@
 #pragma once
 #include "CDisplayLink.h"
 #include "ProgramFileFlow.h"
+#include "WaitFlag.h"
 #include "ui_formprog.h"
 
 #include <QWidget>
@@ -61,8 +62,8 @@ private:
     void recall();
     void store();
     void showRecalled(uint8_t program);
-    bool awaitReply(int polls, const std::function<void(int)>& eachPoll = {});
-    bool awaitOutcome();
+    bool awaitReply(const WaitFlag::Wait& reply, int polls, const std::function<void(int)>& eachPoll = {});
+    bool awaitOutcome(const WaitFlag::Wait& reply);
     void message(const char* title, const char* titleZh, const char* text, const char* textZh);
     void applyLanguage();
     void refreshPresetRow(int n);

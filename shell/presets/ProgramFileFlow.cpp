@@ -6,6 +6,7 @@
 #include "MessageBoxes.h"
 #include "PresetProgress.h"
 #include "ProgramFile.h"
+#include "WaitHold.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,7 @@ void ProgramFileFlow::save(uint8_t program, const QString& path)
         file.reset();
     }
     active = true;
+    hold = std::make_unique<WaitHold>(owner);
     savePath = path;
     saveFile = std::move(file);
     showProgress("Save", "保存", "Save File...", "保存到文件...");
@@ -184,6 +186,7 @@ void ProgramFileFlow::load(uint8_t program, const QString& path)
         return;
     }
     active = true;
+    hold = std::make_unique<WaitHold>(owner);
     loadFile = std::move(file);
     image = QByteArray(ProgramFile::size, '\0');
     showProgress("Load", "载入", "Loading Program...", "载入程式...");
@@ -221,6 +224,7 @@ void ProgramFileFlow::end(bool ok)
 {
     image.clear();
     active = false;
+    hold.reset();
     emit finished(ok);
 }
 

@@ -12,6 +12,7 @@
 
 class PresetProgress;
 class QFile;
+class WaitHold;
 class QSaveFile;
 class QWidget;
 
@@ -23,7 +24,7 @@ class QWidget;
 // file), a file the user may write is written in place instead. A load
 // refuses a file of the wrong name or size before anything reaches the
 // amplifier. Neither opens what is not a file (a FIFO, a device, a
-// socket). One operation at a time.
+// socket). One operation at a time; the owner's close waits for its end.
 class ProgramFileFlow : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(ProgramFileFlow)
@@ -65,6 +66,7 @@ private:
     QWidget* owner;
     ProgramTransfer programs;
     std::unique_ptr<PresetProgress> progress;
+    std::unique_ptr<WaitHold> hold;   // of the owner, from start to end
     QString savePath;
     std::unique_ptr<QSaveFile> saveFile;   // null where the file is written in place
     std::unique_ptr<QFile> loadFile;

@@ -58,7 +58,6 @@ void ProgramTransfer::read(uint8_t program, ReadDone done)
     g_top->batchMode = 1;
     start(std::move(list), kReadPollMs, kReadPollLimit, [image, done = std::move(done)](bool ok) {
         g_top->batchMode = 0;
-        g_top->waitReply = 0;
         done(ok, ok ? *image : QByteArray());
     });
 }
@@ -80,8 +79,6 @@ void ProgramTransfer::write(uint8_t program, const QByteArray& image, WriteDone 
     }
     start(std::move(list), kWritePollMs, kUntilOutcome, [dev, program, done = std::move(done)](bool ok) {
         g_top->batchMode = 0;
-        g_top->waitReply = 0;
-        g_top->progWriting = 0;   // a failed write leaves it set
         // also after a failure: the row then shows what the preset now holds
         dev->readProgInfo(program);
         done(ok);
@@ -106,7 +103,7 @@ void ProgramTransfer::beginStep()
     }
     polls = 0;
     const Step& step = steps.at(current);
-    step.flag->set();
+    wait.emplace(*step.flag);
     step.send();
     timer.start(pollMs);
 }
@@ -114,7 +111,8 @@ void ProgramTransfer::beginStep()
 void ProgramTransfer::poll()
 {
     const Step& step = steps.at(current);
-    if (!*step.flag) {
+    if (wait->answered()) {
+        wait.reset();
         if (step.answered)
             step.answered();
         ++current;
@@ -124,7 +122,7 @@ void ProgramTransfer::poll()
     ++polls;
     if (pollLimit == kUntilOutcome)
         g_top->expireWait(*step.flag);
-    if (step.flag->failed() || g_top->device->isOnline() < 1 || (pollLimit != kUntilOutcome && polls >= pollLimit)) {
+    if (wait->failed() || g_top->device->isOnline() < 1 || (pollLimit != kUntilOutcome && polls >= pollLimit)) {
         qCDebug(lcTransfer) << "request" << current << "of" << steps.size() << "unanswered after" << polls << "polls";
         finish(false);
         return;
@@ -135,6 +133,7 @@ void ProgramTransfer::poll()
 void ProgramTransfer::finish(bool ok)
 {
     timer.stop();
+    wait.reset();
     steps.clear();
     const std::function<void(bool)> end = std::move(ended);
     ended = nullptr;

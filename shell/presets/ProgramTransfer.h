@@ -1,4 +1,6 @@
 #pragma once
+#include "WaitFlag.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -6,13 +8,12 @@
 
 #include <cstdint>
 #include <functional>
-
-class WaitFlag;
+#include <optional>
 
 // Moves one preset between the amplifier and a 665-byte image, one request
-// at a time, driven by a timer so the windows stay live: each step sets its
-// busy flag, sends, and looks at the flag again every poll until the reply
-// handler cleared it. The first request that goes unanswered (it failed
+// at a time, driven by a timer so the windows stay live: each step begins a
+// wait of its own on its busy flag, sends, and looks at the wait again every
+// poll until the reply handler answered it. The first request that goes unanswered (it failed
 // after its last attempt, a read's polls run out, or the link went offline)
 // ends the transfer as failed.
 class ProgramTransfer : public QObject {
@@ -51,6 +52,7 @@ private:
 
     QTimer timer;
     QList<Step> steps;
+    std::optional<WaitFlag::Wait> wait;   // the current step's
     int current = 0;
     int polls = 0;
     int pollMs = 0;

@@ -75,6 +75,10 @@ private slots:
     void failedReplySettlesItsWait();
     void failureMarksOnlyItsOwnWait();
     void waitFlagFailureMark();
+    void waitInsideAWait_data();
+    void waitInsideAWait();
+    void requestsWithoutAWaitOfTheirOwn();
+    void waitsBeyondTheFlagsRoom();
     void unsentRequestSettlesItsWait_data();
     void unsentRequestSettlesItsWait();
     void refusedLockIsReportedFailed();
@@ -294,6 +298,7 @@ void TestReplies::netConfigRead()
     proto->answerLast(QByteArray::fromHex("C0A80AB4FFFFFF000107C0A80A0100000000000000"), 0, 1);
     QCOMPARE(dev->getNetAddr(0), uint32_t(0));
     QCOMPARE(uint8_t(flags->waitReply), uint8_t(1));
+    flags->waitReply = 1;   // a wait is its own request's: the next one begins anew
     dev->readNetConfig();
     proto->answerLast(QByteArray::fromHex("C0A80AB4FFFFFF000107C0A80A01000000000000"));
     QCOMPARE(dev->getNetAddr(0), uint32_t(0xC0A80AB4));
@@ -365,6 +370,7 @@ void TestReplies::loadStatus()
     proto->answerLast(QByteArray::fromHex("00010203080510001000FF09"), 14, 1);
     QCOMPARE(dev->getLoadStatus(5), uint8_t(0));
     QCOMPARE(uint8_t(flags->waitReply), uint8_t(1));
+    flags->waitReply = 1;
     dev->readLoadStatus();
     proto->answerLast(QByteArray::fromHex("00010203080510001000FF09"));
     QCOMPARE(dev->getLoadStatus(5), uint8_t(1));
@@ -835,6 +841,109 @@ void TestReplies::waitFlagFailureMark()
     QVERIFY(!f.isSet() && !f.failed());
     QVERIFY(!f.failFor(second));            // a failure after the clear changes nothing
     QVERIFY(!f.isSet());
+}
+
+// A routine that waits inside another's wait, each on a request of its own
+// on the same flag: whichever reply comes first and however each ends, a
+// wait is settled by its own request only, also once the other routine has
+// ended its wait.
+void TestReplies::waitInsideAWait_data()
+{
+    QTest::addColumn<bool>("outerAnswered");
+    QTest::addColumn<bool>("innerAnswered");
+    QTest::addColumn<bool>("innerFirst");
+    QTest::addColumn<bool>("innerEndsFirst");   // the inner routine ends its wait before the replies
+    QTest::newRow("inner answered, then outer failed") << false << true << true << false;
+    QTest::newRow("inner failed, then outer answered") << true << false << true << false;
+    QTest::newRow("outer failed, then inner answered") << false << true << false << false;
+    QTest::newRow("outer answered, then inner failed") << true << false << false << false;
+    QTest::newRow("both answered, inner gone first") << true << true << true << true;
+    QTest::newRow("both failed, inner gone first") << false << false << false << true;
+}
+
+void TestReplies::waitInsideAWait()
+{
+    QFETCH(bool, outerAnswered);
+    QFETCH(bool, innerAnswered);
+    QFETCH(bool, innerFirst);
+    QFETCH(bool, innerEndsFirst);
+    const QByteArray config = QByteArray::fromHex("C0A80AB4FFFFFF000107C0A80A01000000000000");
+    WaitFlag::Wait outer(flags->waitReply);
+    dev->readNetConfig();
+    auto inner = std::make_unique<WaitFlag::Wait>(flags->waitReply);
+    dev->recallProg(5);
+    QVERIFY(!outer.settled() && !inner->settled());
+    if (innerEndsFirst)
+        inner.reset();
+    auto reply = [&](bool isOuter, bool ok) {
+        const int i = isOuter ? 0 : proto->count() - 1;
+        if (ok)
+            proto->answer(i, isOuter ? config : QByteArray::fromHex("01"));
+        else
+            proto->answer(i, QByteArray(), 0, 1);
+    };
+    reply(!innerFirst, innerFirst ? innerAnswered : outerAnswered);
+    if (innerFirst && inner) {
+        QCOMPARE(inner->answered(), innerAnswered);
+        QVERIFY(!outer.settled());
+    } else if (!innerFirst) {
+        QCOMPARE(outer.answered(), outerAnswered);
+        if (inner)
+            QVERIFY(!inner->settled());
+    }
+    reply(innerFirst, innerFirst ? outerAnswered : innerAnswered);
+    QCOMPARE(outer.answered(), outerAnswered);
+    QCOMPARE(outer.failed(), !outerAnswered);
+    if (inner) {
+        QCOMPARE(inner->answered(), innerAnswered);
+        QCOMPARE(inner->failed(), !innerAnswered);
+    }
+    QCOMPARE(flags->waitReply.token(), 0u);   // the flag's single wait was never begun
+}
+
+// Requests queued while a wait runs that were not begun for it (another
+// routine's reads, queued without a wait, once its own request was queued)
+// neither end it nor fail it; nor does a late reply once it ended.
+void TestReplies::requestsWithoutAWaitOfTheirOwn()
+{
+    auto outer = std::make_unique<WaitFlag::Wait>(flags->waitReply);
+    dev->readProgInfo(4);
+    dev->readProgInfo(0);                   // say the recall's, told by its refresh
+    dev->readNetConfig();
+    proto->answer(2, QByteArray(), 0, 1);
+    proto->answer(1, infoReply(0, 1, "Cur"));
+    QVERIFY(!outer->settled());
+    proto->answer(0, infoReply(4, 1, "Four"));
+    QVERIFY(outer->answered());
+    const uint32_t gone = outer->token();
+    outer.reset();
+    QVERIFY(!flags->waitReply.clearFor(gone) && !flags->waitReply.failFor(gone));
+    WaitFlag::Wait next(flags->waitReply);
+    dev->readProgInfo(5);
+    QVERIFY(!next.settled());
+    proto->answerLast(infoReply(5, 1, "Five"));
+    QVERIFY(next.answered());
+}
+
+// More waits at once than the flag keeps: the surplus one reads failed at
+// once, so its routine does not wait on it; the others are as ever.
+void TestReplies::waitsBeyondTheFlagsRoom()
+{
+    std::vector<std::unique_ptr<WaitFlag::Wait>> waits;
+    for (int i = 0; i < 8; ++i) {
+        waits.push_back(std::make_unique<WaitFlag::Wait>(flags->waitReply));
+        dev->readProgInfo(uint8_t(i + 1));
+    }
+    WaitFlag::Wait surplus(flags->waitReply);
+    QVERIFY(surplus.failed() && surplus.settled() && !surplus.answered());
+    for (const auto& w : waits)
+        QVERIFY(!w->settled());
+    waits[0].reset();
+    WaitFlag::Wait room(flags->waitReply);   // one ended: its place is free again
+    QVERIFY(!room.settled());
+    proto->answer(3, infoReply(4, 1, "Four"));
+    QVERIFY(waits[3]->answered());
+    QVERIFY(!waits[2]->settled() && !waits[4]->settled() && !room.settled());
 }
 
 // A request that never goes out (the protocol refused it: queue full; or the

@@ -112,3 +112,26 @@ void ConnectClickAfter::click()
     took = clock.elapsed();
     status = harness.status();
 }
+
+WhenFrame::WhenFrame(const AmpEmulator& e, uint8_t c, int ms, std::function<void()> a, int n)
+    : emu(e), cmd(c), afterMs(ms), act(std::move(a)), nth(n)
+{
+    connect(&watch, &QTimer::timeout, this, &WhenFrame::look);
+    watch.start(2);
+}
+
+void WhenFrame::look()
+{
+    int seen = 0;
+    for (const auto& f : emu.received()) {
+        if (f.request.cmd != cmd || ++seen < nth)
+            continue;
+        watch.stop();
+        const int in = int(qMax<qint64>(0, f.atMs + afterMs - AmpEmulator::nowMs()));
+        QTimer::singleShot(in, this, [this] {
+            done = true;
+            act();
+        });
+        return;
+    }
+}

@@ -63,3 +63,23 @@ private:
     std::function<void()> first;
     QTimer watch;
 };
+
+// Runs `act` from a timer `afterMs` after the `nth` frame of `cmd` reached
+// `emu`, so it lands inside whatever wait runs then (a click in it runs its
+// whole routine there).
+class WhenFrame : public QObject {
+public:
+    WhenFrame(const AmpEmulator& emu, uint8_t cmd, int afterMs, std::function<void()> act, int nth = 1);
+    bool ran() const { return done; }
+
+private:
+    void look();
+
+    const AmpEmulator& emu;
+    const uint8_t cmd;
+    const int afterMs;
+    std::function<void()> act;
+    const int nth;
+    QTimer watch;
+    bool done = false;
+};

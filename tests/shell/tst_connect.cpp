@@ -276,6 +276,56 @@ private slots:
         QCOMPARE(int(g_top->waitReply), 0);
     }
 
+    // Escape and then the close button on the connect's progress window
+    // while the amplifier answers every request 300 ms late, then the
+    // connect button again: the window stays until the connect has ended,
+    // and the connect runs once.
+    void progressHoldsTheConnect()
+    {
+        FaultSettings late;
+        late.delayMs = 300;
+        harness->emulator().setFaultSettings(late);
+        harness->emulator().setFault(Fault::Delay);
+        harness->useUsb();
+        QString title;
+        bool stayedEscape = false, stayedClose = false;
+        WhenFrame act(harness->emulator(), kDeviceInfo, 50, [&] {
+            QProgressDialog* progress = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (qobject_cast<QProgressDialog*>(top) && top->isVisible())
+                    progress = qobject_cast<QProgressDialog*>(top);
+            if (!progress)
+                return;
+            title = progress->windowTitle();
+            QTest::keyClick(progress, Qt::Key_Escape);
+            restFor(50);
+            stayedEscape = progress->isVisible();
+            progress->close();
+            restFor(50);
+            stayedClose = progress->isVisible();
+            clickConnect();
+        });
+        clickConnect();
+        QVERIFY(act.ran());
+        harness->emulator().clearFaults();
+        QVERIFY(harness->waitIdle());
+        int blockReads = 0;
+        for (uint8_t cmd : harness->commands())
+            blockReads += (cmd >= 0xE1 && cmd <= 0xE7) ? 1 : 0;
+        qInfo("the progress window %s after Escape, %s after its close; %d device information, %d block reads, "
+              "%d information reads, status \"%s\"", stayedEscape ? "stayed" : "went",
+              stayedClose ? "stayed" : "went", harness->count(kDeviceInfo), blockReads, harness->count(kProgInfo),
+              qPrintable(status()));
+        QCOMPARE(title, QStringLiteral("Online"));
+        QVERIFY2(stayedEscape, "Escape took the progress window away");
+        QVERIFY2(stayedClose, "the close message took the progress window away");
+        QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+        QCOMPARE(status(), QStringLiteral("Connected"));
+        QCOMPARE(harness->count(kDeviceInfo), 1);
+        QCOMPARE(blockReads, 28);
+        QCOMPARE(framesWithoutPoll().mid(1), expectedReadSequence());
+    }
+
     void missingUsbDevice()
     {
         HidStub::setAbsent(true);
@@ -539,6 +589,85 @@ private slots:
         const double share = (cpuSeconds() - cpu0) / (wall.elapsed() / 1000.0);
         QVERIFY2(share < 0.05, qPrintable(QString::number(share * 100, 'f', 2) + "% of a core"));
         qInfo("at rest (%s): %.2f%% of one core", connected ? "connected" : "offline", share * 100);
+    }
+
+    // The main window closed while its connect waits for the device
+    // information, in the program's own event loop: the connect runs to its
+    // end, then the close sends the disconnect and the loop ends by itself.
+    void closeDuringTheConnect_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::newRow("usb") << "usb";
+        QTest::newRow("network") << "net";
+    }
+
+    void closeDuringTheConnect()
+    {
+        QFETCH(QString, link);
+        link == "usb" ? harness->useUsb() : harness->useNetwork();
+        auto reopen = qScopeGuard([&] {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        });
+        bool held = false;
+        WhenFrame act(harness->emulator(), kDeviceInfo, 20, [&] {
+            w->close();
+            held = w->isVisible();
+        });
+        QTimer::singleShot(0, w, [&] { clickConnect(); });
+        QTimer stillRunning;
+        stillRunning.setSingleShot(true);
+        connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        stillRunning.start(30000);
+        const int rc = QCoreApplication::exec();
+        QVERIFY(act.ran());
+        QVERIFY(harness->waitIdle());
+        const QList<QByteArray> frames = framesWithoutPoll();
+        qInfo("%s: the main window %s at its close; the program %s; status \"%s\"; %lld frames, the last %s",
+              qPrintable(link), held ? "stayed" : "went", rc == 0 ? "ended" : "still ran 30 s after",
+              qPrintable(status()), qlonglong(frames.size()),
+              frames.isEmpty() ? "none" : frames.last().toHex().constData());
+        QCOMPARE(rc, 0);
+        QVERIFY2(held, "the main window closed under its connect");
+        QVERIFY(!frames.isEmpty());
+        QCOMPARE(frames.first(), QByteArray(1, char(kDeviceInfo)));
+        QCOMPARE(frames.mid(1, frames.size() - 2), expectedReadSequence());
+        QCOMPARE(frames.last(), QByteArray(1, char(kDisconnect)));
+        QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+    }
+
+    // The connect button pressed (Space) during the close's own waits, in
+    // the program's own event loop: nothing more is asked of the amplifier
+    // after the disconnect, and the loop ends by itself.
+    void connectDuringTheClose()
+    {
+        connectOver(QStringLiteral("usb"));
+        auto reopen = qScopeGuard([&] {
+            w->show();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        });
+        auto* button = child<QPushButton>("pushButton");
+        WhenFrame act(harness->emulator(), kDisconnect, 100, [&] {
+            button->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(button, Qt::Key_Space);
+        });
+        QTimer::singleShot(0, w, [&] { w->close(); });
+        QTimer stillRunning;
+        stillRunning.setSingleShot(true);
+        connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        stillRunning.start(20000);
+        const int rc = QCoreApplication::exec();
+        QVERIFY(act.ran());
+        QVERIFY(harness->waitIdle());
+        QStringList hex;
+        for (const QByteArray& f : framesWithoutPoll())
+            hex.append(QString::fromLatin1(f.left(3).toHex()));
+        qInfo("the program %s; frames (first bytes) %s", rc == 0 ? "ended" : "still ran 20 s after",
+              qPrintable(hex.join(QLatin1Char(' '))));
+        QCOMPARE(rc, 0);
+        QCOMPARE(framesWithoutPoll(), QList<QByteArray>{QByteArray(1, char(kDisconnect))});
+        QCOMPARE(g_top->device->isOnline(), uint8_t(0));
+        QVERIFY(!g_top->usb->isOpen());
     }
 
     void closeWhileConnectedSendsDisconnect()

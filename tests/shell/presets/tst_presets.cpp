@@ -4,14 +4,18 @@
 #include "AmpEmulator.h"
 #include "AmpState.h"
 #include "CTOPRZM7.h"
+#include "FormConnectmode.h"
 #include "FormProg.h"
 #include "IDEVICE.h"
 #include "MainWindow.h"
+#include "MissedRequests.h"
 #include "PresetsHarness.h"
 #include "usb_com.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QProgressDialog>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -31,6 +35,44 @@ QList<QByteArray> recallFrames(int preset)
             want.append(QByteArray(1, char(0xE0 + block)) + QByteArray(1, '\0') + char(0x10 + k));
     want.append(QByteArray::fromHex("E000"));
     return want;
+}
+
+// The network configuration the amplifier holds in the tests of waits
+// inside waits, as the fields show it once read, and what WRITE sends.
+const QByteArray kHeldConfig = QByteArray::fromHex("C0A80AB4FFFFFF00012CC0A80A01EEEEEEEEEEEE");
+const QStringList kHeldFields{"192.168.10.180", "255.255.255.0", "192.168.10.1", "44"};
+const QStringList kTypedFields{"192.168.1.100", "255.255.255.0", "192.168.1.10", "100"};
+const QByteArray kWriteFrame = QByteArray::fromHex("71C0A80164FFFFFF000164C0A8010A000000000000");
+
+// The request each routine waits on.
+uint8_t requestOf(const QString& op)
+{
+    if (op == "read")
+        return 0x72;
+    if (op == "write")
+        return 0x71;
+    if (op == "delete")
+        return 0x66;
+    return op == "recall" ? 0x62 : 0x63;
+}
+
+// Frames as the report gives them: each in hex, one after the other.
+QString hexFrames(const QList<QByteArray>& frames)
+{
+    QStringList hex;
+    for (const QByteArray& f : frames)
+        hex.append(QString::fromLatin1(f.toHex()));
+    return hex.join(QStringLiteral(" "));
+}
+
+// The top-level windows shown: none once the program has ended.
+QStringList shownWindows()
+{
+    QStringList shown;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            shown.append(top->objectName());
+    return shown;
 }
 
 // The centre of a preset row's name cell, scrolled into view.
@@ -587,6 +629,250 @@ private slots:
         QVERIFY(h->waitIdle());
         QCOMPARE(h->frames(), QList<QByteArray>{QByteArray::fromHex("6205")});
         QCOMPARE(int(g_top->waitReply), 0);
+    }
+
+    // Connect Settings opened from the main window's menu, as the user does.
+    FormConnectmode* openConnectSettings()
+    {
+        h->window()->findChild<QAction*>(QStringLiteral("actionConnect_mode"))->trigger();
+        return qobject_cast<FormConnectmode*>(ShellHarness::topLevel(QStringLiteral("FormConnectmode")));
+    }
+
+    static QStringList configFields(const FormConnectmode* d)
+    {
+        return {d->lineEdit->text(), d->lineEdit_2->text(), d->lineEdit_3->text(), d->lineEdit_4->text()};
+    }
+
+    static void typeConfig(FormConnectmode* d)
+    {
+        d->lineEdit->setText(kTypedFields[0]);
+        d->lineEdit_2->setText(kTypedFields[1]);
+        d->lineEdit_3->setText(kTypedFields[2]);
+        d->lineEdit_4->setText(kTypedFields[3]);
+        d->btn_dhcp->setChecked(true);
+    }
+
+    // Opens the window of `op` and makes it ready: READ and WRITE in
+    // Connect Settings, delete and recall of preset 5, store of "Club" into
+    // preset 7. Returns the window.
+    QWidget* prepare(const QString& op, FormConnectmode*& settings)
+    {
+        if (op == "read" || op == "write") {
+            settings = openConnectSettings();
+            typeConfig(settings);
+            return settings;
+        }
+        FormProg* p = h->open(op == "store" ? 2 : 1);
+        h->clickRow(op == "store" ? 6 : 4);
+        if (op == "store")
+            QTest::keyClicks(p->lineEdit_Name, QStringLiteral("Club"));
+        return p;
+    }
+
+    // The click that starts `op` in its window; the routine runs inside it.
+    void start(const QString& op, FormConnectmode* settings)
+    {
+        if (op == "read" || op == "write")
+            QTest::mouseClick(op == "read" ? settings->pushButton_2 : settings->pushButton, Qt::LeftButton);
+        else
+            h->clickButton(op == "delete" ? "btn_Delatesingle" : "btn_OK");
+    }
+
+    // A routine that waits for the amplifier started inside the wait of
+    // another, over USB: the user presses Escape on the outer one's progress
+    // window, if it has one, and closes its window, then starts the inner
+    // one. The outer one's request goes unanswered, the inner one's is
+    // answered: each is told by its own request, and the outer window stays
+    // until its routine has ended, then closes. The inner one starts during
+    // the outer request's last attempt (the recall has one of 3 s), so its
+    // own request goes out once that attempt is over.
+    void waitInsideAWait_data()
+    {
+        QTest::addColumn<QString>("outer");
+        QTest::addColumn<QString>("inner");
+        QTest::addColumn<int>("attempt");
+        QTest::addColumn<int>("afterMs");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QList<QByteArray>>("sent");
+        const QByteArray read = QByteArray::fromHex("72");
+        const QByteArray store = QByteArray("\x63\x07") + name20("Club");
+        QTest::newRow("READ, recall inside") << "read" << "recall" << 2 << 100 << QStringList{"Read Failed"}
+                                             << (QList<QByteArray>{read, read} + recallFrames(5));
+        QTest::newRow("WRITE, recall inside") << "write" << "recall" << 2 << 100 << QStringList{"Write Failed"}
+                                              << (QList<QByteArray>{kWriteFrame, kWriteFrame} + recallFrames(5));
+        QTest::newRow("delete, READ inside")
+            << "delete" << "read" << 2 << 100 << QStringList{"Read Succeed", "Delete Failed"}
+            << QList<QByteArray>{QByteArray::fromHex("6605"), QByteArray::fromHex("6605"), read};
+        QTest::newRow("recall, READ inside") << "recall" << "read" << 1 << 1500
+                                             << QStringList{"Read Succeed", "Recall Failed"}
+                                             << QList<QByteArray>{QByteArray::fromHex("6205"), read};
+        QTest::newRow("store, READ inside") << "store" << "read" << 2 << 100
+                                            << QStringList{"Read Succeed", "Save Failed"}
+                                            << QList<QByteArray>{store, store, read, QByteArray::fromHex("E007")};
+    }
+
+    void waitInsideAWait()
+    {
+        QFETCH(QString, outer);
+        QFETCH(QString, inner);
+        QFETCH(int, attempt);
+        QFETCH(int, afterMs);
+        QFETCH(QStringList, texts);
+        QFETCH(QList<QByteArray>, sent);
+        amp().setNetConfig(kHeldConfig);
+        MissedRequests lossy(amp());
+        lossy.miss(requestOf(outer));
+        h->emulator().setBehaviour(&lossy);
+        h->overUsb(1000);
+        FormConnectmode* settings = nullptr;
+        auto hideSettings = qScopeGuard([&] {
+            if (settings)
+                settings->hide();
+        });
+        QWidget* window = prepare(outer, settings);
+        bool held = false;
+        QStringList innerFields;
+        ModalAnswers answers;
+        WhenFrame act(h->emulator(), requestOf(outer), afterMs, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<QProgressDialog*>(top); progress && progress->isVisible()) {
+                    QTest::keyClick(progress, Qt::Key_Escape);
+                    progress->close();
+                }
+            window->close();
+            held = window->isVisible();
+            if (inner == "recall") {
+                h->presets()->openIn(FormProg::ModeRecall, false);
+                h->clickRow(4);
+                h->clickButton("btn_OK");
+                return;
+            }
+            settings = openConnectSettings();
+            settings->pushButton_2->setFocus(Qt::TabFocusReason);   // by keyboard
+            QTest::keyClick(settings->pushButton_2, Qt::Key_Space);
+            innerFields = configFields(settings);
+        }, attempt);
+        start(outer, settings);
+        QVERIFY(act.ran());
+        QVERIFY(h->waitIdle());
+        qInfo("%s: told %s; window %s after its close; READ's fields %s; frames %s", qPrintable(QTest::currentDataTag()),
+              qPrintable(answers.texts.join(QStringLiteral(", "))), held ? "stayed" : "gone",
+              qPrintable((settings ? configFields(settings) : QStringList()).join(QLatin1Char('/'))),
+              qPrintable(hexFrames(h->frames())));
+        QCOMPARE(answers.texts, texts);
+        QVERIFY2(held, "the waiting window closed under its wait");
+        QTRY_VERIFY(!window->isVisible());   // the close, carried out after
+        QCOMPARE(h->frames(), sent);
+        if (inner == "recall") {
+            QCOMPARE(int(dev()->getCurProgram()), 5);
+            QCOMPARE(configFields(settings), kTypedFields);
+            QCOMPARE(amp().netConfig(), kHeldConfig);
+            return;
+        }
+        QCOMPARE(innerFields, kHeldFields);
+        QCOMPARE(int(dev()->getCurProgram()), 3);
+        QVERIFY(amp().used(5));
+        QVERIFY(!amp().used(7));
+    }
+
+    // Escape and then the close button on the recall's progress window
+    // while the amplifier answers every request 300 ms late, then OK again:
+    // the window stays until the recall has ended, and the recall runs once.
+    void recallProgressHolds()
+    {
+        FaultSettings late;
+        late.delayMs = 300;
+        h->emulator().setFaultSettings(late);
+        h->emulator().setFault(Fault::Delay);
+        h->open(1);
+        h->clickRow(4);
+        QString title;
+        bool stayedEscape = false, stayedClose = false;
+        WhenFrame act(h->emulator(), 0x62, 100, [&] {
+            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!progress)
+                return;
+            title = progress->windowTitle();
+            QTest::keyClick(progress, Qt::Key_Escape);
+            ShellHarness::restFor(50);
+            stayedEscape = progress->isVisible() && QApplication::activeModalWidget() == progress;
+            progress->close();
+            ShellHarness::restFor(50);
+            stayedClose = progress->isVisible() && QApplication::activeModalWidget() == progress;
+            h->clickButton("btn_OK");
+        });
+        ModalAnswers answers;
+        h->clickButton("btn_OK");
+        QVERIFY(act.ran());
+        h->emulator().clearFaults();
+        QVERIFY(h->waitIdle());
+        qInfo("the progress window %s after Escape, %s after its close; %d recall, %d block reads",
+              stayedEscape ? "stayed" : "went", stayedClose ? "stayed" : "went", h->count(0x62),
+              int(h->frames(0xE1, 0xE7).size()));
+        QCOMPARE(title, QStringLiteral("Reading Parameters.."));
+        QVERIFY2(stayedEscape, "Escape took the progress window away");
+        QVERIFY2(stayedClose, "the close message took the progress window away");
+        QCOMPARE(answers.texts, QStringList());
+        QCOMPARE(h->frames(), recallFrames(5));
+        QCOMPARE(int(dev()->getCurProgram()), 5);
+    }
+
+    // The main window closed while a READ or a store waits on an
+    // unanswered request, after the user closed the waiting window, all in
+    // the program's own event loop: the close is carried out once the wait
+    // has ended, so the disconnect goes out, every window is gone and the
+    // loop ends by itself.
+    void closeDuringAWaitEndsTheProgram_data()
+    {
+        QTest::addColumn<QString>("op");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("READ") << "read" << "Read Failed";
+        QTest::newRow("store") << "store" << "Save Failed";
+    }
+
+    void closeDuringAWaitEndsTheProgram()
+    {
+        QFETCH(QString, op);
+        QFETCH(QString, text);
+        MissedRequests lossy(amp());
+        lossy.miss(requestOf(op));
+        h->emulator().setBehaviour(&lossy);
+        h->overUsb(2500);   // each attempt outlasts the close's own waits
+        MainWindow* w = h->window();
+        FormConnectmode* settings = nullptr;
+        auto reopen = qScopeGuard([&] {
+            if (settings)
+                settings->hide();
+            w->show();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+        });
+        QWidget* window = prepare(op, settings);
+        bool mainHeld = false;
+        ModalAnswers answers;
+        WhenFrame act(h->emulator(), requestOf(op), 100, [&] {
+            window->close();
+            w->close();
+            mainHeld = w->isVisible();
+        });
+        QTimer::singleShot(0, this, [&] { start(op, settings); });
+        QTimer stillRunning;
+        stillRunning.setSingleShot(true);
+        connect(&stillRunning, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        stillRunning.start(20000);
+        const int rc = QCoreApplication::exec();
+        const qint64 endedAt = AmpEmulator::nowMs();
+        QVERIFY(act.ran());
+        QVERIFY(h->waitIdle());
+        qInfo("%s: told %s; the main window %s its close; the program %s; frames %s", qPrintable(op),
+              qPrintable(answers.texts.join(QStringLiteral(", "))), mainHeld ? "stayed after" : "went at",
+              rc == 0 ? "ended" : "still ran 20 s after", qPrintable(hexFrames(h->frames())));
+        QCOMPARE(rc, 0);
+        QCOMPARE(shownWindows(), QStringList());
+        QCOMPARE(answers.texts, QStringList{text});
+        QCOMPARE(h->frames().last(), QByteArray::fromHex("03"));
+        QVERIFY(endedAt - h->emulator().received().last().atMs < 5000);
+        QCOMPARE(dev()->isOnline(), uint8_t(0));
+        QVERIFY(!g_top->usb->isOpen());
     }
 
     void rowRules_data()

@@ -9,9 +9,11 @@
 #include "AmpState.h"
 #include "CTOPRZM7.h"
 #include "Edition.h"
+#include "FormConnectmode.h"
 #include "FormProg.h"
 #include "IDEVICE.h"
 #include "MainWindow.h"
+#include "MissedRequests.h"
 #include "PresetsHarness.h"
 #include "ProgramFile.h"
 #include "Unprivileged.h"
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -765,6 +768,124 @@ private slots:
         QTRY_COMPARE(p->ProgTable->item(8, 0)->text(), QStringLiteral("have"));
         QCOMPARE(p->ProgTable->item(8, 1)->text(), QStringLiteral("Hall"));
         QCOMPARE(int(g_top->progWriting), 0);
+    }
+
+    // A READ started inside a load's wait for a block write, both requests
+    // unanswered, over USB: the user presses Escape on the load's progress
+    // window and closes it and the presets window, then reads the network
+    // configuration. Each is told by its own request: the load's end does
+    // not end the READ's wait. The windows stay until the load has ended.
+    void loadWithAReadInside()
+    {
+        const QString path = inDir("hall" + ext());
+        const QByteArray image = imageOf(3);
+        writeFile(path, image);
+        MissedRequests lossy(amp());
+        lossy.miss(0xD2, QByteArray::fromHex("0910"));   // block 2 of channel 1
+        lossy.miss(0x72);
+        h->emulator().setBehaviour(&lossy);
+        h->overUsb(1000);
+        FormProg* p = h->open(1);
+        h->clickRow(8);   // preset 9, not used
+        FormConnectmode* settings = nullptr;
+        auto hideSettings = qScopeGuard([&] {
+            if (settings)
+                settings->hide();
+        });
+        bool progressHeld = false, presetsHeld = false;
+        QStringList fields;
+        ModalAnswers answers;
+        WhenFrame act(h->emulator(), 0xD2, 100, [&] {
+            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!progress)
+                return;
+            QTest::keyClick(progress, Qt::Key_Escape);
+            progress->close();
+            progressHeld = progress->isVisible();
+            p->close();
+            presetsHeld = p->isVisible();
+            h->window()->findChild<QAction*>(QStringLiteral("actionConnect_mode"))->trigger();
+            settings = qobject_cast<FormConnectmode*>(ShellHarness::topLevel(QStringLiteral("FormConnectmode")));
+            settings->lineEdit->setText(QStringLiteral("1.1.1.1"));
+            QTest::mouseClick(settings->pushButton_2, Qt::LeftButton);
+            fields.append(settings->lineEdit->text());
+        }, 2);
+        QSignalSpy spy(&p->programFiles(), &ProgramFileFlow::finished);
+        p->loadProgramFrom(path);
+        QTRY_VERIFY_WITH_TIMEOUT(act.ran() && spy.size() == 1 && answers.texts.size() == 2, 20000);
+        QVERIFY(h->waitIdle());
+        const QList<QByteArray> want = loadFrames(9, image);
+        QList<QByteArray> expected = want.mid(0, 6);
+        expected << want.at(5) << QByteArray::fromHex("72") << QByteArray::fromHex("72") << want.last();
+        QStringList hex;
+        for (const QByteArray& f : h->frames())
+            hex.append(QString::fromLatin1(f.left(3).toHex()));
+        qInfo("told %s; progress window %s, presets window %s after their close; frames (first bytes) %s",
+              qPrintable(answers.texts.join(QStringLiteral(", "))), progressHeld ? "stayed" : "gone",
+              presetsHeld ? "stayed" : "gone", qPrintable(hex.join(QLatin1Char(' '))));
+        QCOMPARE(answers.texts, (QStringList{QStringLiteral("Writing the preset into the amplifier failed."),
+                                             QStringLiteral("Read Failed")}));
+        QCOMPARE(spy.first().first().toBool(), false);
+        QCOMPARE(fields, QStringList{QStringLiteral("1.1.1.1")});
+        QVERIFY(progressHeld);
+        QVERIFY(presetsHeld);
+        QTRY_VERIFY(!p->isVisible());   // its close, carried out after the load
+        QCOMPARE(h->frames(), expected);
+    }
+
+    // Escape and then the close button on the progress window of a save
+    // and of a load while the amplifier answers every request 300 ms late,
+    // then the same file button's operation again: the window stays until
+    // the transfer has ended, and it runs once.
+    void progressHoldsTheTransfer_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("save") << true;
+        QTest::newRow("load") << false;
+    }
+
+    void progressHoldsTheTransfer()
+    {
+        QFETCH(bool, save);
+        const QString path = inDir("hall" + ext());
+        if (!save)
+            writeFile(path, imageOf(3));
+        FaultSettings late;
+        late.delayMs = 300;
+        h->emulator().setFaultSettings(late);
+        h->emulator().setFault(Fault::Delay);
+        FormProg* p = h->open(save ? 2 : 1);
+        h->clickRow(save ? 2 : 8);   // preset 3 to save, preset 9 to load into
+        QString title;
+        bool stayedEscape = false, stayedClose = false;
+        WhenFrame act(h->emulator(), save ? 0xE1 : 0xD1, 100, [&] {
+            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (!progress)
+                return;
+            title = progress->windowTitle();
+            QTest::keyClick(progress, Qt::Key_Escape);
+            ShellHarness::restFor(50);
+            stayedEscape = progress->isVisible() && QApplication::activeModalWidget() == progress;
+            progress->close();
+            ShellHarness::restFor(50);
+            stayedClose = progress->isVisible() && QApplication::activeModalWidget() == progress;
+            save ? p->saveProgramTo(path) : p->loadProgramFrom(path);
+        });
+        QSignalSpy spy(&p->programFiles(), &ProgramFileFlow::finished);
+        ModalAnswers answers;
+        save ? p->saveProgramTo(path) : p->loadProgramFrom(path);
+        QVERIFY(finish(spy, true, 30000));
+        h->emulator().clearFaults();
+        QVERIFY(h->waitIdle());
+        qInfo("%s: the progress window %s after Escape, %s after its close; %d frames", save ? "save" : "load",
+              stayedEscape ? "stayed" : "went", stayedClose ? "stayed" : "went", int(h->frames().size()));
+        QVERIFY(act.ran());
+        QCOMPARE(title, save ? QStringLiteral("Save") : QStringLiteral("Load"));
+        QVERIFY2(stayedEscape, "Escape took the progress window away");
+        QVERIFY2(stayedClose, "the close message took the progress window away");
+        QCOMPARE(h->frames(), save ? saveFrames(3) : loadFrames(9, imageOf(3)));
+        QCOMPARE(answers.texts, save ? QStringList{QStringLiteral("SaveSucceed")} : QStringList());
+        QCOMPARE(readFile(path), imageOf(3));
     }
 
     void oneOperationAtATime()
