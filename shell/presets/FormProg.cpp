@@ -160,8 +160,9 @@ bool FormProg::awaitReply(const WaitFlag::Wait& reply, int polls, const std::fun
 }
 
 // The store and the delete judge only by their request's own outcome, which
-// can take both attempts of the link's time-out; one that has not gone out
-// by then is taken back and fails.
+// can take both attempts of the link's time-out; one still queued once its
+// attempts and those queued ahead of it could all be over is taken back and
+// fails.
 bool FormProg::awaitOutcome(const WaitFlag::Wait& reply)
 {
     waitForOutcome(reply, kPollMs, [] { return device()->isOnline() >= 1; });

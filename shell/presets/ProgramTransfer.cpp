@@ -16,7 +16,8 @@ constexpr int kReadPollLimit = 200;
 constexpr int kWritePollMs = 10;
 // A write waits for its own outcome: over USB a missed first attempt alone
 // takes the read time-out before the retry goes out. One that has not gone
-// out by the time its attempts could take is taken back and fails.
+// out once its attempts and those queued ahead of it could all be over is
+// taken back and fails.
 constexpr int kUntilOutcome = 0;
 
 // The used flag and name bytes the information reply stored.

@@ -32,7 +32,8 @@ public:
     // The program header (used flag and name), then the twelve blocks, each
     // write polled on progWriting every 10 ms until its own outcome, however
     // many attempts the link needs, or until it is taken back for not going
-    // out in the time its attempts could take; then the preset's
+    // out once its attempts and those queued ahead of it could all be over
+    // (the queue stopped moving); then the preset's
     // information is asked, which shows what it now holds in the presets
     // dialog.
     void write(uint8_t program, const QByteArray& image, WriteDone done);

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -111,6 +112,39 @@ void ConnectClickAfter::click()
     harness.clickConnect();   // the whole routine runs inside the click
     took = clock.elapsed();
     status = harness.status();
+}
+
+namespace {
+QProgressDialog* shownProgress()
+{
+    if (auto* modal = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
+        return modal;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (qobject_cast<QProgressDialog*>(top) && top->isVisible())
+            return qobject_cast<QProgressDialog*>(top);
+    return nullptr;
+}
+}
+
+ProgressDismissal tryToDismissProgress()
+{
+    ProgressDismissal d;
+    QProgressDialog* progress = shownProgress();
+    if (!progress)
+        return d;
+    d.found = true;
+    d.title = progress->windowTitle();
+    const bool heldInput = QApplication::activeModalWidget() == progress;
+    auto stayed = [&] {
+        return progress->isVisible() && (!heldInput || QApplication::activeModalWidget() == progress);
+    };
+    QTest::keyClick(progress, Qt::Key_Escape);
+    ShellHarness::restFor(50);
+    d.stayedEscape = stayed();
+    progress->close();
+    ShellHarness::restFor(50);
+    d.stayedClose = stayed();
+    return d;
 }
 
 WhenFrame::WhenFrame(const AmpEmulator& e, uint8_t c, int ms, std::function<void()> a, int n)

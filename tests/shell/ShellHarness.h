@@ -64,6 +64,17 @@ private:
     QTimer watch;
 };
 
+// Escape, then the close message, on the progress window shown now (the
+// active modal one, or else a visible one): its title, and whether it stayed
+// after each, still holding the input where it held it.
+struct ProgressDismissal {
+    bool found = false;
+    QString title;
+    bool stayedEscape = false;
+    bool stayedClose = false;
+};
+ProgressDismissal tryToDismissProgress();
+
 // Runs `act` from a timer `afterMs` after the `nth` frame of `cmd` reached
 // `emu`, so it lands inside whatever wait runs then (a click in it runs its
 // whole routine there).

@@ -287,23 +287,11 @@ private slots:
         harness->emulator().setFaultSettings(late);
         harness->emulator().setFault(Fault::Delay);
         harness->useUsb();
-        QString title;
-        bool stayedEscape = false, stayedClose = false;
+        ProgressDismissal tried;
         WhenFrame act(harness->emulator(), kDeviceInfo, 50, [&] {
-            QProgressDialog* progress = nullptr;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (qobject_cast<QProgressDialog*>(top) && top->isVisible())
-                    progress = qobject_cast<QProgressDialog*>(top);
-            if (!progress)
-                return;
-            title = progress->windowTitle();
-            QTest::keyClick(progress, Qt::Key_Escape);
-            restFor(50);
-            stayedEscape = progress->isVisible();
-            progress->close();
-            restFor(50);
-            stayedClose = progress->isVisible();
-            clickConnect();
+            tried = tryToDismissProgress();
+            if (tried.found)
+                clickConnect();
         });
         clickConnect();
         QVERIFY(act.ran());
@@ -313,12 +301,12 @@ private slots:
         for (uint8_t cmd : harness->commands())
             blockReads += (cmd >= 0xE1 && cmd <= 0xE7) ? 1 : 0;
         qInfo("the progress window %s after Escape, %s after its close; %d device information, %d block reads, "
-              "%d information reads, status \"%s\"", stayedEscape ? "stayed" : "went",
-              stayedClose ? "stayed" : "went", harness->count(kDeviceInfo), blockReads, harness->count(kProgInfo),
+              "%d information reads, status \"%s\"", tried.stayedEscape ? "stayed" : "went",
+              tried.stayedClose ? "stayed" : "went", harness->count(kDeviceInfo), blockReads, harness->count(kProgInfo),
               qPrintable(status()));
-        QCOMPARE(title, QStringLiteral("Online"));
-        QVERIFY2(stayedEscape, "Escape took the progress window away");
-        QVERIFY2(stayedClose, "the close message took the progress window away");
+        QCOMPARE(tried.title, QStringLiteral("Online"));
+        QVERIFY2(tried.stayedEscape, "Escape took the progress window away");
+        QVERIFY2(tried.stayedClose, "the close message took the progress window away");
         QCOMPARE(g_top->device->isOnline(), uint8_t(1));
         QCOMPARE(status(), QStringLiteral("Connected"));
         QCOMPARE(harness->count(kDeviceInfo), 1);

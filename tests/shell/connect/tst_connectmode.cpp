@@ -54,6 +54,19 @@ constexpr uint16_t kDialogPort = 6000;
 
 uint8_t otherEdition() { return Edition::deviceType == 0xC4 ? 0xC2 : 0xC4; }
 
+// A whole connect, polls left out: the device information, the current
+// program's, its 28 blocks, then the names of presets 1 to 30.
+QList<QByteArray> connectFrames()
+{
+    QList<QByteArray> frames{QByteArray::fromHex("02"), QByteArray::fromHex("E000")};
+    for (int block = 1; block <= 7; ++block)
+        for (int ch = 0; ch < 4; ++ch)
+            frames << QByteArray(1, char(0xE0 + block)) + '\0' + char(0x10 + ch);
+    for (int n = 1; n <= 30; ++n)
+        frames << QByteArray::fromHex("E0") + char(n);
+    return frames;
+}
+
 // A sweep's result: hosts in this order, addresses in wire order.
 host_list_t* hostsAt(const QStringList& addresses)
 {
@@ -613,13 +626,7 @@ void TestConnectmode::selectThenConnect()
         if (f.request.cmd != 0xA0 && f.request.cmd != 0xA1)
             frames << QByteArray(1, char(f.request.cmd)) + f.request.payload;
     }
-    QList<QByteArray> expected{QByteArray::fromHex("02"), QByteArray::fromHex("E000")};
-    for (int block = 1; block <= 7; ++block)
-        for (int ch = 0; ch < 4; ++ch)
-            expected << QByteArray(1, char(0xE0 + block)) + '\0' + char(0x10 + ch);
-    for (int n = 1; n <= 30; ++n)
-        expected << QByteArray::fromHex("E0") + char(n);
-    QCOMPARE(frames, expected);
+    QCOMPARE(frames, connectFrames());
     QCOMPARE(harness->emulator().receivedCount(), 0);
 
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("pushButton")), Qt::LeftButton);
@@ -846,13 +853,7 @@ void TestConnectmode::usbConnectWhileTheSearchRebinds()
     QVERIFY(searching);   // the whole connect ran inside the search
     QCOMPARE(harness->status(), QStringLiteral("Connected"));
     QCOMPARE(g_top->device->isOnline(), uint8_t(1));
-    QList<QByteArray> expected{QByteArray::fromHex("02"), QByteArray::fromHex("E000")};
-    for (int block = 1; block <= 7; ++block)
-        for (int ch = 0; ch < 4; ++ch)
-            expected << QByteArray(1, char(0xE0 + block)) + '\0' + char(0x10 + ch);
-    for (int n = 1; n <= 30; ++n)
-        expected << QByteArray::fromHex("E0") + char(n);
-    QCOMPARE(frames, expected);
+    QCOMPARE(frames, connectFrames());
 }
 
 // Connected over the network to an amplifier that leaves the disconnect

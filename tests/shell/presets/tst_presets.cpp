@@ -786,20 +786,11 @@ private slots:
         h->emulator().setFault(Fault::Delay);
         h->open(1);
         h->clickRow(4);
-        QString title;
-        bool stayedEscape = false, stayedClose = false;
+        ProgressDismissal tried;
         WhenFrame act(h->emulator(), 0x62, 100, [&] {
-            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-            if (!progress)
-                return;
-            title = progress->windowTitle();
-            QTest::keyClick(progress, Qt::Key_Escape);
-            ShellHarness::restFor(50);
-            stayedEscape = progress->isVisible() && QApplication::activeModalWidget() == progress;
-            progress->close();
-            ShellHarness::restFor(50);
-            stayedClose = progress->isVisible() && QApplication::activeModalWidget() == progress;
-            h->clickButton("btn_OK");
+            tried = tryToDismissProgress();
+            if (tried.found)
+                h->clickButton("btn_OK");
         });
         ModalAnswers answers;
         h->clickButton("btn_OK");
@@ -807,11 +798,11 @@ private slots:
         h->emulator().clearFaults();
         QVERIFY(h->waitIdle());
         qInfo("the progress window %s after Escape, %s after its close; %d recall, %d block reads",
-              stayedEscape ? "stayed" : "went", stayedClose ? "stayed" : "went", h->count(0x62),
+              tried.stayedEscape ? "stayed" : "went", tried.stayedClose ? "stayed" : "went", h->count(0x62),
               int(h->frames(0xE1, 0xE7).size()));
-        QCOMPARE(title, QStringLiteral("Reading Parameters.."));
-        QVERIFY2(stayedEscape, "Escape took the progress window away");
-        QVERIFY2(stayedClose, "the close message took the progress window away");
+        QCOMPARE(tried.title, QStringLiteral("Reading Parameters.."));
+        QVERIFY2(tried.stayedEscape, "Escape took the progress window away");
+        QVERIFY2(tried.stayedClose, "the close message took the progress window away");
         QCOMPARE(answers.texts, QStringList());
         QCOMPARE(h->frames(), recallFrames(5));
         QCOMPARE(int(dev()->getCurProgram()), 5);

@@ -856,20 +856,11 @@ private slots:
         h->emulator().setFault(Fault::Delay);
         FormProg* p = h->open(save ? 2 : 1);
         h->clickRow(save ? 2 : 8);   // preset 3 to save, preset 9 to load into
-        QString title;
-        bool stayedEscape = false, stayedClose = false;
+        ProgressDismissal tried;
         WhenFrame act(h->emulator(), save ? 0xE1 : 0xD1, 100, [&] {
-            auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-            if (!progress)
-                return;
-            title = progress->windowTitle();
-            QTest::keyClick(progress, Qt::Key_Escape);
-            ShellHarness::restFor(50);
-            stayedEscape = progress->isVisible() && QApplication::activeModalWidget() == progress;
-            progress->close();
-            ShellHarness::restFor(50);
-            stayedClose = progress->isVisible() && QApplication::activeModalWidget() == progress;
-            save ? p->saveProgramTo(path) : p->loadProgramFrom(path);
+            tried = tryToDismissProgress();
+            if (tried.found)
+                save ? p->saveProgramTo(path) : p->loadProgramFrom(path);
         });
         QSignalSpy spy(&p->programFiles(), &ProgramFileFlow::finished);
         ModalAnswers answers;
@@ -878,11 +869,11 @@ private slots:
         h->emulator().clearFaults();
         QVERIFY(h->waitIdle());
         qInfo("%s: the progress window %s after Escape, %s after its close; %d frames", save ? "save" : "load",
-              stayedEscape ? "stayed" : "went", stayedClose ? "stayed" : "went", int(h->frames().size()));
+              tried.stayedEscape ? "stayed" : "went", tried.stayedClose ? "stayed" : "went", int(h->frames().size()));
         QVERIFY(act.ran());
-        QCOMPARE(title, save ? QStringLiteral("Save") : QStringLiteral("Load"));
-        QVERIFY2(stayedEscape, "Escape took the progress window away");
-        QVERIFY2(stayedClose, "the close message took the progress window away");
+        QCOMPARE(tried.title, save ? QStringLiteral("Save") : QStringLiteral("Load"));
+        QVERIFY2(tried.stayedEscape, "Escape took the progress window away");
+        QVERIFY2(tried.stayedClose, "the close message took the progress window away");
         QCOMPARE(h->frames(), save ? saveFrames(3) : loadFrames(9, imageOf(3)));
         QCOMPARE(answers.texts, save ? QStringList{QStringLiteral("SaveSucceed")} : QStringList());
         QCOMPARE(readFile(path), imageOf(3));
