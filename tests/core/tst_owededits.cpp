@@ -110,8 +110,11 @@ int TestOwedEdits::editDelays(int n)
 
 // Replies 60 ms late, the first two delay writes missed (both attempts of
 // the first record): the burst ends with its last value at the amplifier,
-// in far fewer frames than edits, and never more than one record of it
-// waits, as for a drag's sends a few ms apart.
+// in far fewer frames than edits, and the queue never holds more than two
+// records of it. The second is a busy machine's: a record the protocol
+// thread has not yet taken when the next edit comes 10 ms later looks like
+// a healthy link's and keeps its own place; the edit after that finds two
+// on their way and takes the newer one's place.
 void TestOwedEdits::editsOnASlowLossyLink()
 {
     lossy->miss(0x51, QByteArray::fromHex("10"), 2);
@@ -127,7 +130,7 @@ void TestOwedEdits::editsOnASlowLossyLink()
     QCOMPARE(delayOfAmp0().toHex(), QByteArray("960080"));
     QCOMPARE(lossy->missed(), 2);
     QVERIFY2(frames < 75, qPrintable(QString::number(frames)));
-    QVERIFY2(most <= 1, qPrintable(QString::number(most)));
+    QVERIFY2(most <= 2, qPrintable(QString::number(most)));
 }
 
 // The link goes offline while edits are queued, on the wire and owed: none

@@ -472,8 +472,11 @@ private slots:
     // Every reply 300 ms late; 200 key presses 45 ms apart on strip 1's
     // input gain or on the delay page's slider of channel 1, then a click on
     // strip 1's mute. The last frame of the burst carries its last value and
-    // leaves soon after the burst, the mute goes out, and no more than one
-    // record of a target waits at a time (the mute's tick sends twice).
+    // leaves soon after the burst, the mute goes out, and no more than two
+    // records of a target wait at a time (the mute's tick sends twice; a
+    // key's record still queued behind a poll when the next key comes keeps
+    // its place, as on a healthy link, and the key after that takes the
+    // newer one's).
     void burstEndsWithItsLastValue_data()
     {
         QTest::addColumn<QString>("link");
@@ -528,7 +531,7 @@ private slots:
         QCOMPARE(frames.last().request.payload.left(3).toHex(), last);
         QVERIFY(!mutes.isEmpty());
         QCOMPARE(mutes.last().request.payload.left(2).toHex(), QByteArray("1001"));
-        QCOMPARE(watch.most(target), 1);
+        QVERIFY2(watch.most(target) <= 2, qPrintable(QString::number(watch.most(target))));
         QVERIFY2(watch.most("5010") <= 2, qPrintable(QString::number(watch.most("5010"))));
         QVERIFY2(watch.mostOfAny() <= 2, qPrintable(QString::number(watch.mostOfAny())));
         // what was on the wire and, at most, the two polls ahead of it
