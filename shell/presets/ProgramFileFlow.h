@@ -12,9 +12,9 @@
 
 class PresetProgress;
 class QFile;
-class WaitHold;
 class QSaveFile;
 class QWidget;
+class WaitHold;
 
 // Saving a preset to a program file and loading one into a preset, each
 // with its progress window and its messages. A save writes the file only

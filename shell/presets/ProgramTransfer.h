@@ -13,9 +13,9 @@
 // Moves one preset between the amplifier and a 665-byte image, one request
 // at a time, driven by a timer so the windows stay live: each step begins a
 // wait of its own on its busy flag, sends, and looks at the wait again every
-// poll until the reply handler answered it. The first request that goes unanswered (it failed
-// after its last attempt, a read's polls run out, or the link went offline)
-// ends the transfer as failed.
+// poll until the reply handler answered it. The first request that goes
+// unanswered (it failed after its last attempt, a read's polls run out, or
+// the link went offline) ends the transfer as failed.
 class ProgramTransfer : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(ProgramTransfer)
