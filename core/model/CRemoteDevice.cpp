@@ -331,6 +331,13 @@ void CRemoteDevice::withdrawRequests(const IPROTOCOL::RecordFilter& which)
         takeBack(which, false);
 }
 
+uint32_t CRemoteDevice::tokenOn(const WaitFlag& flag, const WaitTokens& t) const
+{
+    if (&flag == &flags->waitReply)
+        return t.waitReply;
+    return &flag == &flags->progWriting ? t.progWriting : 0;
+}
+
 bool CRemoteDevice::ends(const WaitFlag& flag, uint8_t cmd, const WaitTokens& t) const
 {
     if (&flag == &flags->waitReply)
@@ -352,6 +359,22 @@ void CRemoteDevice::expireWait(const WaitFlag& flag)
             return it != pending.end() && it->second.due <= now && ends(flag, it->second.cmd, it->second.tokens);
         },
         true);
+}
+
+// A wait reads as failed also when it found no place in its flag; its
+// request is then still on its way, and must not reach the amplifier after
+// the window has told the failure.
+void CRemoteDevice::withdrawWait(const WaitFlag& flag, uint32_t token)
+{
+    if (!protocol || !flags || token == 0)
+        return;
+    takeBack(
+        [this, &flag, token](const packet_t& p) {
+            std::lock_guard<std::mutex> l(pendingLock);
+            const auto it = pending.find(&p);
+            return it != pending.end() && tokenOn(flag, it->second.tokens) == token;
+        },
+        false);
 }
 
 // Requests queued while the link was up would only fail one by one after

@@ -3,6 +3,7 @@
 // rules and the language pass; every message true to what the amplifier did.
 #include "AmpEmulator.h"
 #include "AmpState.h"
+#include "CProtocol.h"
 #include "CTOPRZM7.h"
 #include "FormConnectmode.h"
 #include "FormProg.h"
@@ -10,6 +11,7 @@
 #include "MainWindow.h"
 #include "MissedRequests.h"
 #include "PresetsHarness.h"
+#include "net_if.h"
 #include "usb_com.h"
 
 #include <QApplication>
@@ -629,6 +631,106 @@ private slots:
         QVERIFY(h->waitIdle());
         QCOMPARE(h->frames(), QList<QByteArray>{QByteArray::fromHex("6205")});
         QCOMPARE(int(g_top->waitReply), 0);
+    }
+
+    // A recall clicked behind band edits that take the link some 24 s:
+    // the edits answered late within their attempts, or not at all. The
+    // recall is judged by its own request however long those ahead take:
+    // answered, the setup is read back; missed, it is told failed and never
+    // goes out after the box, and the edits still owed are sent once the
+    // amplifier takes them again.
+    void recallBehindSlowRequests_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("timeoutMs");   // the link's reply (network) or read (USB) time-out
+        QTest::addColumn<int>("delayMs");     // every reply this late; 0: on time
+        QTest::addColumn<int>("edits");
+        QTest::addColumn<bool>("editsMissed");
+        QTest::addColumn<bool>("recallMissed");
+        QTest::newRow("network, 12 edits answered 2 s late, recall answered")
+            << "net" << 3000 << 2000 << 12 << false << false;
+        QTest::newRow("USB, 7 edits answered 3.5 s late, recall answered")
+            << "usb" << 5000 << 3500 << 7 << false << false;
+        QTest::newRow("network, 6 edits unanswered, recall answered") << "net" << 2000 << 0 << 6 << true << false;
+        QTest::newRow("network, 12 edits answered 2 s late, recall missed")
+            << "net" << 3000 << 2000 << 12 << false << true;
+        QTest::newRow("network, 6 edits unanswered, recall missed") << "net" << 2000 << 0 << 6 << true << true;
+    }
+
+    void recallBehindSlowRequests()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, timeoutMs);
+        QFETCH(int, delayMs);
+        QFETCH(int, edits);
+        QFETCH(bool, editsMissed);
+        QFETCH(bool, recallMissed);
+        for (int k = 0; k < 4; ++k)
+            for (int block = 1; block <= 3; ++block)
+                amp().setBlock(5, k, block, QByteArray(AmpState::blockSize(block), char(0x11 * (k + block))));
+        MissedRequests lossy(amp());
+        h->emulator().setBehaviour(&lossy);
+        if (editsMissed)
+            lossy.miss(0x20);
+        if (recallMissed)
+            lossy.miss(0x62, {}, 1);
+        if (link == "usb")
+            h->overUsb(timeoutMs);
+        else
+            dynamic_cast<CProtocol*>(g_top->protocol)->getOwnNet()->setReplyTimeout(timeoutMs);
+        FaultSettings late;
+        late.delayMs = delayMs;
+        h->emulator().setFaultSettings(late);
+        h->emulator().setFault(Fault::Delay, delayMs > 0);
+        const auto onTime = qScopeGuard([this] { h->emulator().clearFaults(); });
+        // the full read after the recall need not wait as long
+        WhenFrame recallSent(h->emulator(), 0x62, 0, [this] { h->emulator().clearFaults(); });
+        h->open(1);
+        h->clickRow(4);   // preset 5 "Live"
+        for (int i = 0; i < edits; ++i)
+            dev()->setBandGain(4 + i / 8, i % 8, 50, 0);
+        ModalAnswers answers;
+        const qint64 clickedAt = AmpEmulator::nowMs();
+        h->clickButton("btn_OK");
+        const qint64 tookMs = AmpEmulator::nowMs() - clickedAt;
+        const QList<qint64> recallsAtReturn = framesAt(0x62);
+        if (recallMissed)
+            lossy.lift();   // the amplifier takes the edits it owes again
+        QVERIFY(h->waitIdle(60000));
+        QStringList sent;
+        for (qint64 at : framesAt(0x62))
+            sent.append(QString::number((at - clickedAt) / 1000.0, 'f', 1));
+        qInfo("returned at +%.1f s, told %s; 62 05 reached the amplifier at +%s s; %lld block reads; "
+              "the amplifier on preset %d, the window on %d",
+              tookMs / 1000.0, qPrintable(answers.texts.join(QStringLiteral(", "))), qPrintable(sent.join(", ")),
+              qlonglong(h->frames(0xE1, 0xE7).size()), int(amp().currentPreset()), int(dev()->getCurProgram()));
+        QVERIFY2(tookMs > 22000, "the requests ahead took the link less than 22 s");
+        QCOMPARE(answers.texts, recallMissed ? QStringList{QStringLiteral("Recall Failed")} : QStringList());
+        const QList<qint64> recalls = framesAt(0x62);
+        QCOMPARE(recallsAtReturn, recalls);   // nothing of it after the box
+        QCOMPARE(recalls.size(), 1);
+        if (recallMissed) {
+            // told after its own attempt, not before
+            QVERIFY(answers.shownAtMs.first() > recalls.first() + timeoutMs - 100);
+            QCOMPARE(int(dev()->getCurProgram()), 3);
+            for (int i = 0; i < edits; ++i)
+                QTRY_VERIFY_WITH_TIMEOUT(!g_top->owesBand(4 + i / 8, i % 8), 30000);
+            QVERIFY(h->waitIdle(30000));
+            QCOMPARE(framesAt(0x62), recalls);
+            QCOMPARE(h->frames(0xE1, 0xE7), QList<QByteArray>());
+            QCOMPARE(int(amp().currentPreset()), 3);
+            return;
+        }
+        QCOMPARE(h->frames(0x62, 0xE7), recallFrames(5));
+        QCOMPARE(int(dev()->getCurProgram()), 5);
+        QCOMPARE(int(amp().currentPreset()), 5);
+        for (int k = 0; k < 4; ++k)
+            for (int block = 1; block <= 3; ++block) {
+                const QByteArray held = amp().block(0, k, block);
+                for (int i = 0; i < held.size(); ++i)
+                    QCOMPARE(dev()->getProgBlockByte(4 + k, block, i), uint8_t(held[i]));
+            }
+        QCOMPARE(cell(4, 1), QStringLiteral("Live"));
     }
 
     // Connect Settings opened from the main window's menu, as the user does.
