@@ -282,6 +282,9 @@ private:
         Clock::time_point due;
         Edit edit;
         uint64_t edits = 0;      // the ledger's mark when it was queued
+        // queued in batch mode: a program read whose reply is kept from the
+        // running setup and the windows, whenever it comes
+        bool batch = false;
     };
 
     // False when the record was not queued (offline, refused, unsafe).
@@ -329,8 +332,8 @@ private:
     void onImpedance(const packet_t& p, const WaitTokens& t);
     void onNetConfig(const packet_t& p, const WaitTokens& t);
     void onProgWritten(const packet_t& p, const WaitTokens& t);
-    void onProgInfo(const packet_t& p, bool zh, const WaitTokens& t);
-    void onProgBlock(const packet_t& p, bool zh, const WaitTokens& t);
+    void onProgInfo(const packet_t& p, bool zh, const Pending& owner);
+    void onProgBlock(const packet_t& p, bool zh, const Pending& owner);
     void readFailed(bool zh);
 
     std::atomic<ICommStatus*> statusSink{nullptr};
