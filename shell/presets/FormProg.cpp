@@ -246,12 +246,14 @@ void FormProg::on_btn_Delatesingle_clicked()
     const WaitHold hold(this);
     const WaitFlag::Wait reply(g_top->waitReply);
     device()->deleteProg(n);
-    if (!awaitOutcome(reply)) {
+    const bool deleted = awaitOutcome(reply);
+    // read back whatever the outcome: an amplifier whose answers were lost
+    // may have deleted all the same; the row follows with the reply
+    device()->readProgInfo(n);
+    if (!deleted) {
         message("warning", "提示", "Delete Failed", "删除失败");
         return;
     }
-    // the used text and icon follow with the information's reply
-    device()->readProgInfo(n);
     ProgTable->item(n - 1, 1)->setText(QString());
     lineEdit_Name->clear();
     message("Delete", "删除", "Delete Success", "删除成功");

@@ -316,22 +316,32 @@ private slots:
     // finished trying: a request that misses its first attempt and is
     // answered on the second succeeds, one that misses both fails. The USB
     // read time-out makes each attempt longer than a fixed two-second wait;
-    // one case keeps the real five seconds.
+    // one case keeps the real five seconds. A request missed by the
+    // amplifier is not carried out; one whose answers were lost was. Either
+    // way the row is read back after the last attempt, so it shows what the
+    // preset then holds.
     void outcomeOverTheLink_data()
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<int>("readTimeout");   // USB only
         QTest::addColumn<QString>("op");
         QTest::addColumn<int>("misses");
+        QTest::addColumn<bool>("carriedOut");   // the missed attempts acted, their answers lost
         QTest::addColumn<QString>("text");
-        QTest::newRow("UDP, store, first attempt missed") << "net" << 0 << "store" << 1 << "Save Success";
-        QTest::newRow("UDP, store, both missed") << "net" << 0 << "store" << 2 << "Save Failed";
-        QTest::newRow("UDP, delete, first attempt missed") << "net" << 0 << "delete" << 1 << "Delete Success";
-        QTest::newRow("UDP, delete, both missed") << "net" << 0 << "delete" << 2 << "Delete Failed";
-        QTest::newRow("USB 5 s, store, first attempt missed") << "usb" << 5000 << "store" << 1 << "Save Success";
-        QTest::newRow("USB, store, both missed") << "usb" << 2500 << "store" << 2 << "Save Failed";
-        QTest::newRow("USB, delete, first attempt missed") << "usb" << 2500 << "delete" << 1 << "Delete Success";
-        QTest::newRow("USB, delete, both missed") << "usb" << 2500 << "delete" << 2 << "Delete Failed";
+        QTest::newRow("UDP, store, first attempt missed") << "net" << 0 << "store" << 1 << false << "Save Success";
+        QTest::newRow("UDP, store, both missed") << "net" << 0 << "store" << 2 << false << "Save Failed";
+        QTest::newRow("UDP, store, both answers lost") << "net" << 0 << "store" << 2 << true << "Save Failed";
+        QTest::newRow("UDP, delete, first attempt missed") << "net" << 0 << "delete" << 1 << false << "Delete Success";
+        QTest::newRow("UDP, delete, first answer lost") << "net" << 0 << "delete" << 1 << true << "Delete Success";
+        QTest::newRow("UDP, delete, both missed") << "net" << 0 << "delete" << 2 << false << "Delete Failed";
+        QTest::newRow("UDP, delete, both answers lost") << "net" << 0 << "delete" << 2 << true << "Delete Failed";
+        QTest::newRow("USB 5 s, store, first attempt missed")
+            << "usb" << 5000 << "store" << 1 << false << "Save Success";
+        QTest::newRow("USB, store, both missed") << "usb" << 2500 << "store" << 2 << false << "Save Failed";
+        QTest::newRow("USB, delete, first attempt missed")
+            << "usb" << 2500 << "delete" << 1 << false << "Delete Success";
+        QTest::newRow("USB, delete, both missed") << "usb" << 2500 << "delete" << 2 << false << "Delete Failed";
+        QTest::newRow("USB, delete, both answers lost") << "usb" << 2500 << "delete" << 2 << true << "Delete Failed";
     }
 
     void outcomeOverTheLink()
@@ -340,12 +350,17 @@ private slots:
         QFETCH(int, readTimeout);
         QFETCH(QString, op);
         QFETCH(int, misses);
+        QFETCH(bool, carriedOut);
         QFETCH(QString, text);
         const bool store = op == "store";
         const uint8_t cmd = store ? 0x63 : 0x66;
         const int row = store ? 6 : 5;   // preset 7 unused, preset 6 "Jazz"
         MissesFirst deaf(amp(), cmd, misses);
-        h->emulator().setBehaviour(&deaf);
+        AnswersLost lost(amp(), cmd, misses);
+        if (carriedOut)
+            h->emulator().setBehaviour(&lost);
+        else
+            h->emulator().setBehaviour(&deaf);
         if (link == "usb")
             h->overUsb(readTimeout);
         FormProg* p = h->open(store ? 2 : 1);
@@ -360,14 +375,18 @@ private slots:
         const QList<qint64> attempts = framesAt(cmd);
         QCOMPARE(attempts.size(), 2);
         QVERIFY(answers.shownAtMs.first() > attempts.last());
-        const bool ok = misses == 1;
+        // then the row was read back
+        const QByteArray readBack = QByteArray::fromHex("E0") + char(row + 1);
+        QCOMPARE(h->frames().mid(2), QList<QByteArray>{readBack});
+        const bool acted = misses == 1 || carriedOut;
         if (store) {
-            QCOMPARE(amp().used(7), ok);
-            QCOMPARE(amp().name(7), ok ? name20("Club") : QByteArray(20, '\0'));
-            QTRY_COMPARE(cell(6, 1), ok ? QStringLiteral("Club") : QString());
+            QCOMPARE(amp().used(7), acted);
+            QCOMPARE(amp().name(7), acted ? name20("Club") : QByteArray(20, '\0'));
+            QTRY_COMPARE(cell(6, 1), acted ? QStringLiteral("Club") : QString());
         } else {
-            QCOMPARE(amp().used(6), !ok);
-            QTRY_COMPARE(cell(5, 0), ok ? QStringLiteral("no") : QStringLiteral("have"));
+            QCOMPARE(amp().used(6), !acted);
+            QTRY_COMPARE(cell(5, 0), acted ? QStringLiteral("no") : QStringLiteral("have"));
+            QCOMPARE(cell(5, 1), acted ? QString() : QStringLiteral("Jazz"));
         }
         for (const auto& f : h->emulator().received())
             QVERIFY(f.via == (link == "usb" ? AmpEmulator::Via::Usb : AmpEmulator::Via::Udp));
@@ -414,7 +433,8 @@ private slots:
                                         << QList<QByteArray>{QByteArray::fromHex("6606"), QByteArray::fromHex("E006")}
                                         << false;
         QTest::newRow("no reply") << 5 << true << "warning" << "Delete Failed"
-                                  << QList<QByteArray>{QByteArray::fromHex("6606"), QByteArray::fromHex("6606")}
+                                  << QList<QByteArray>{QByteArray::fromHex("6606"), QByteArray::fromHex("6606"),
+                                                       QByteArray::fromHex("E006")}
                                   << true;
     }
 
@@ -804,7 +824,8 @@ private slots:
                                               << (QList<QByteArray>{kWriteFrame, kWriteFrame} + recallFrames(5));
         QTest::newRow("delete, READ inside")
             << "delete" << "read" << 2 << 100 << QStringList{"Read Succeed", "Delete Failed"}
-            << QList<QByteArray>{QByteArray::fromHex("6605"), QByteArray::fromHex("6605"), read};
+            << QList<QByteArray>{QByteArray::fromHex("6605"), QByteArray::fromHex("6605"), read,
+                                 QByteArray::fromHex("E005")};
         QTest::newRow("recall, READ inside") << "recall" << "read" << 1 << 1500
                                              << QStringList{"Read Succeed", "Recall Failed"}
                                              << QList<QByteArray>{QByteArray::fromHex("6205"), read};
