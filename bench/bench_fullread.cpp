@@ -29,7 +29,6 @@ int fullRead(unsigned pollMs)
 {
     FullRead::Pacing pacing;
     pacing.pollMs = pollMs;
-    pacing.polls = pollMs ? 1000 : 10000000;
     return FullRead::run(*g_top->device, *g_top, pacing);
 }
 

@@ -9,7 +9,8 @@
 // waitReply / progWriting only when it answers a request the device model
 // queued while that wait was set (see WaitFlag).
 struct CHubFlags {
-    // replies to program reads are stored but not applied or shown
+    // program reads queued while it is set (a save's) have their replies
+    // stored but not applied or shown, whenever they come
     std::atomic<uint8_t> batchMode{0};
     // a window waits for a reply (cleared by that request's reply)
     WaitFlag waitReply;

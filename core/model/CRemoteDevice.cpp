@@ -127,7 +127,8 @@ bool CRemoteDevice::queue(const Command& c, const uint8_t* payload, int len, uin
         Clock::time_point start = Clock::now();
         for (const auto& ahead : pending)
             start = std::max(start, ahead.second.due);
-        pending[pkt] = Pending{t, c.code, start + own, edit, edits};
+        const bool batch = flags && flags->batchMode.load(std::memory_order_acquire);
+        pending[pkt] = Pending{t, c.code, start + own, edit, edits, batch};
     }
     const bool taken = protocol->send(pkt);
     if (!taken) {
@@ -331,6 +332,13 @@ void CRemoteDevice::withdrawRequests(const IPROTOCOL::RecordFilter& which)
         takeBack(which, false);
 }
 
+uint32_t CRemoteDevice::tokenOn(const WaitFlag& flag, const WaitTokens& t) const
+{
+    if (&flag == &flags->waitReply)
+        return t.waitReply;
+    return &flag == &flags->progWriting ? t.progWriting : 0;
+}
+
 bool CRemoteDevice::ends(const WaitFlag& flag, uint8_t cmd, const WaitTokens& t) const
 {
     if (&flag == &flags->waitReply)
@@ -352,6 +360,22 @@ void CRemoteDevice::expireWait(const WaitFlag& flag)
             return it != pending.end() && it->second.due <= now && ends(flag, it->second.cmd, it->second.tokens);
         },
         true);
+}
+
+// A wait reads as failed also when it found no place in its flag; its
+// request is then still on its way, and must not reach the amplifier after
+// the window has told the failure.
+void CRemoteDevice::withdrawWait(const WaitFlag& flag, uint32_t token)
+{
+    if (!protocol || !flags || token == 0)
+        return;
+    takeBack(
+        [this, &flag, token](const packet_t& p) {
+            std::lock_guard<std::mutex> l(pendingLock);
+            const auto it = pending.find(&p);
+            return it != pending.end() && tokenOn(flag, it->second.tokens) == token;
+        },
+        false);
 }
 
 // Requests queued while the link was up would only fail one by one after
@@ -685,12 +709,12 @@ void CRemoteDevice::onPacket(packet_t* pkt)
     case 0xA1: onAmpStatus(p); break;
     case 0xA2: onLoadStatus(p, t); break;
     case 0xA3: onImpedance(p, t); break;
-    case 0xE0: onProgInfo(p, zh, t); break;
+    case 0xE0: onProgInfo(p, zh, owner); break;
     default:
         if (p.cmd >= 0xD0 && p.cmd <= 0xD7)
             onProgWritten(p, t);
         else if (p.cmd >= 0xE1 && p.cmd <= 0xE7)
-            onProgBlock(p, zh, t);
+            onProgBlock(p, zh, owner);
         break;   // every other reply changes nothing more
     }
     // The handler cleared the wait of a reply it took; any other outcome is
@@ -824,7 +848,7 @@ void CRemoteDevice::readFailed(bool zh)
     setOnline(0);
 }
 
-void CRemoteDevice::onProgInfo(const packet_t& p, bool zh, const WaitTokens& t)
+void CRemoteDevice::onProgInfo(const packet_t& p, bool zh, const Pending& owner)
 {
     if (!answered(p)) {
         qCDebug(lcModel) << (complete(p) ? "norefsh" : "nofinished");
@@ -840,16 +864,18 @@ void CRemoteDevice::onProgInfo(const packet_t& p, bool zh, const WaitTokens& t)
     local->setInfoProgram(r[0]);
     local->setProgUsed(r[0], r[1]);
     local->setProgName(r[0], reinterpret_cast<const char*>(r + 2));
-    if (!flags || !flags->batchMode.load(std::memory_order_acquire)) {
+    // a reply to another routine's request, answered while a save reads,
+    // updates the windows as always
+    if (!owner.batch) {
         if (r[0] != 0)
             local->broadcastRefresh(cmd_read_progname, r[0], 0);
         else
             local->broadcastRefresh(cmd_read_proginfo, 0, 0);
     }
-    clearWait(t.waitReply);
+    clearWait(owner.tokens.waitReply);
 }
 
-void CRemoteDevice::onProgBlock(const packet_t& p, bool zh, const WaitTokens& t)
+void CRemoteDevice::onProgBlock(const packet_t& p, bool zh, const Pending& owner)
 {
     const int block = p.cmd - 0xE0;
     const int n = ProgBlock::dataBytes(block);
@@ -870,10 +896,10 @@ void CRemoteDevice::onProgBlock(const packet_t& p, bool zh, const WaitTokens& t)
     }
     for (int i = 0; i < n; ++i)
         local->setProgBlockByte(code, block, i, p.rdata[ProgBlock::headerBytes + i]);
-    if (!flags || !flags->batchMode.load(std::memory_order_acquire)) {
+    if (!owner.batch) {
         local->applyProgBlock(code, block);
         local->broadcastRefresh(cmd_read_proginfo + block, 0, 0);
         local->broadcastRefresh(cmd_reload, 0, 0);
     }
-    clearWait(t.waitReply);
+    clearWait(owner.tokens.waitReply);
 }

@@ -51,6 +51,10 @@ public:
     // back: the queue has stopped moving; it never goes out, and the wait
     // fails. One on the wire is left to its attempts.
     void expireWait(const WaitFlag& flag);
+    // Takes back the request that wait `token` on `flag` belongs to, still
+    // queued or on the wire, so that a wait that has ended failed leaves
+    // nothing to go out after it.
+    void withdrawWait(const WaitFlag& flag, uint32_t token);
     // A write of the band failed or was refused, and the amplifier has not
     // answered the band's newest record since: the model's value is not
     // yet the amplifier's.
@@ -278,6 +282,9 @@ private:
         Clock::time_point due;
         Edit edit;
         uint64_t edits = 0;      // the ledger's mark when it was queued
+        // queued in batch mode: a program read whose reply is kept from the
+        // running setup and the windows, whenever it comes
+        bool batch = false;
     };
 
     // False when the record was not queued (offline, refused, unsafe).
@@ -311,6 +318,8 @@ private:
     void takeBack(const IPROTOCOL::RecordFilter& which, bool queuedOnly);
     // A request of `cmd` queued with `t` ends a wait still pending on `flag`.
     bool ends(const WaitFlag& flag, uint8_t cmd, const WaitTokens& t) const;
+    // The token of the wait on `flag` that a request queued with `t` ends.
+    uint32_t tokenOn(const WaitFlag& flag, const WaitTokens& t) const;
     // A poll goes out only when the previous one of its command is done.
     void poll(uint8_t cmd, uint8_t replyLen, uint8_t tries);
     void status(bool zh, const char* english, const char* chinese);
@@ -323,8 +332,8 @@ private:
     void onImpedance(const packet_t& p, const WaitTokens& t);
     void onNetConfig(const packet_t& p, const WaitTokens& t);
     void onProgWritten(const packet_t& p, const WaitTokens& t);
-    void onProgInfo(const packet_t& p, bool zh, const WaitTokens& t);
-    void onProgBlock(const packet_t& p, bool zh, const WaitTokens& t);
+    void onProgInfo(const packet_t& p, bool zh, const Pending& owner);
+    void onProgBlock(const packet_t& p, bool zh, const Pending& owner);
     void readFailed(bool zh);
 
     std::atomic<ICommStatus*> statusSink{nullptr};

@@ -48,6 +48,11 @@ void CTOPRZM7::expireWait(const WaitFlag& flag)
     m_remote->expireWait(flag);
 }
 
+void CTOPRZM7::withdrawWait(const WaitFlag& flag, uint32_t token)
+{
+    m_remote->withdrawWait(flag, token);
+}
+
 bool CTOPRZM7::owesBand(int ch, int band) const
 {
     return ch >= 0 && ch < 256 && band >= 0 && band < 256 && m_remote->owesBand(uint8_t(ch), uint8_t(band));

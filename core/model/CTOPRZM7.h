@@ -2,7 +2,6 @@
 #include "CHubFlags.h"
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <thread>
 
 class IDEVICE;
@@ -38,6 +37,9 @@ public:
     // still queued past the time its attempts and those of the requests
     // ahead of it could take (see CRemoteDevice::expireWait).
     void expireWait(const WaitFlag& flag);
+    // Takes back the request whose outcome wait `token` on `flag` waits
+    // for, queued or on the wire (see CRemoteDevice::withdrawWait).
+    void withdrawWait(const WaitFlag& flag, uint32_t token);
     // The amplifier has not yet taken the band's newest write, which failed
     // or was refused once (see CRemoteDevice::owesBand).
     bool owesBand(int ch, int band) const;
@@ -57,20 +59,41 @@ extern CTOPRZM7* g_top;
 // sleeps in the event loop between events instead of spinning.
 void waitMs(unsigned ms);
 
-// The flag a wait is on: a flag's single wait, or a Wait of its own.
+// The flag a wait is on, and the wait's token: a flag's single wait, or a
+// Wait of its own.
 inline const WaitFlag& flagOf(const WaitFlag& flag) { return flag; }
 inline const WaitFlag& flagOf(const WaitFlag::Wait& wait) { return wait.flag(); }
+inline uint32_t tokenOf(const WaitFlag& flag) { return flag.token(); }
+inline uint32_t tokenOf(const WaitFlag::Wait& wait) { return wait.token(); }
 
-// Waits while a request's reply still owes `wait` (a WaitFlag::Wait, or a
-// flag's single wait) its clear: at most
-// `polls` steps of `pollMs` (0: a bare yield), not past the request's known
-// failure, and no further once `goOn()` is false; `afterStep(k)` runs after
-// step k. Returns the steps taken.
+// One look at a wait for its request's outcome; true once it is in:
+// answered, or failed after its last attempt. A request that has not gone
+// out once its attempts and those of the requests ahead of it could all be
+// over is taken back, and the wait fails: however long the requests queued
+// ahead take, a wait lasts while its request can still go out. A wait that
+// has failed leaves nothing of its request to go out afterwards.
+template <class W>
+bool outcomeIn(const W& wait)
+{
+    if (!g_top)
+        return wait.settled();
+    g_top->expireWait(flagOf(wait));
+    if (!wait.settled())
+        return false;
+    if (wait.failed())
+        g_top->withdrawWait(flagOf(wait), tokenOf(wait));
+    return true;
+}
+
+// The one way a window waits in a loop of its own for a request: until its
+// outcome is in (outcomeIn), or `goOn()` turns false; one step of `pollMs`
+// (0: a bare yield) at a time, `afterStep(k)` after step k. Returns the
+// steps taken.
 template <class W, class GoOn, class AfterStep>
-int waitForClear(const W& wait, int polls, unsigned pollMs, GoOn goOn, AfterStep afterStep)
+int waitForOutcome(const W& wait, unsigned pollMs, GoOn goOn, AfterStep afterStep)
 {
     int k = 0;
-    for (; !wait.settled() && k < polls && goOn(); ++k) {
+    for (; !outcomeIn(wait) && goOn(); ++k) {
         if (pollMs)
             waitMs(pollMs);
         else
@@ -80,23 +103,10 @@ int waitForClear(const W& wait, int polls, unsigned pollMs, GoOn goOn, AfterStep
     return k;
 }
 
-template <class W>
-int waitForClear(const W& wait, int polls, unsigned pollMs)
-{
-    return waitForClear(wait, polls, pollMs, [] { return true; }, [](int) {});
-}
-
-// Waits for the request's own outcome: until it is answered or has failed
-// after its last attempt, or `goOn()` turns false. A request that has not
-// gone out once its attempts and those of the requests ahead of it could
-// all be over is taken back, and the wait ends failed.
 template <class W, class GoOn>
 int waitForOutcome(const W& wait, unsigned pollMs, GoOn goOn)
 {
-    return waitForClear(wait, std::numeric_limits<int>::max(), pollMs, goOn, [&wait](int) {
-        if (g_top)
-            g_top->expireWait(flagOf(wait));
-    });
+    return waitForOutcome(wait, pollMs, goOn, [](int) {});
 }
 
 template <class W>

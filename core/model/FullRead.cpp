@@ -5,7 +5,6 @@
 #include "IDEVICE.h"
 #include "ModelLog.h"
 
-
 namespace {
 constexpr uint8_t kFirstChannel = 4;
 constexpr uint8_t kLastChannel = 7;
@@ -16,8 +15,7 @@ bool readBlock(IDEVICE& dev, CHubFlags& flags, uint8_t block, uint8_t ch, FullRe
 {
     const WaitFlag::Wait reply(flags.waitReply);
     dev.readProgBlock(block, 0, ch);
-    const int polls = waitForClear(
-        reply, pacing.polls, pacing.pollMs, [&dev] { return dev.isOnline() >= 1; }, [](int) {});
+    const int polls = waitForOutcome(reply, pacing.pollMs, [&dev] { return dev.isOnline() >= 1; });
     qCDebug(lcModel) << "block" << block << "channel" << ch << "polls" << polls;
     return reply.answered();
 }

@@ -23,7 +23,6 @@ namespace {
 constexpr int kPresets = 30;
 constexpr int kNameBytes = 20;
 constexpr int kPollMs = 10;
-constexpr int kRecallPolls = 1800;
 constexpr int kRecallRisingPolls = 800;
 constexpr unsigned kStoreSettleMs = 600;
 const char* const kCurrentIcon = ":/MoLaTi/Image/Image/proglock.png";
@@ -145,27 +144,18 @@ void FormProg::on_btn_OK_clicked()
         store();
 }
 
-// Polls the wait every 10 ms until the reply answered it, at most `polls`
-// times, and not past the request's failure or a lost link; true when
-// answered.
-bool FormProg::awaitReply(const WaitFlag::Wait& reply, int polls, const std::function<void(int)>& eachPoll)
+// Recall, store and delete judge only by their request's own outcome, which
+// can take all the attempts of the link's time-out behind whatever is
+// queued ahead; one still queued once its attempts and those queued ahead
+// of it could all be over is taken back and fails.
+bool FormProg::awaitOutcome(const WaitFlag::Wait& reply, const std::function<void(int)>& eachPoll)
 {
-    waitForClear(
-        reply, polls, kPollMs, [this] { return device()->isOnline() >= 1; },
+    waitForOutcome(
+        reply, kPollMs, [] { return device()->isOnline() >= 1; },
         [&eachPoll](int k) {
             if (eachPoll)
                 eachPoll(k);
         });
-    return reply.answered();
-}
-
-// The store and the delete judge only by their request's own outcome, which
-// can take both attempts of the link's time-out; one still queued once its
-// attempts and those queued ahead of it could all be over is taken back and
-// fails.
-bool FormProg::awaitOutcome(const WaitFlag::Wait& reply)
-{
-    waitForOutcome(reply, kPollMs, [] { return device()->isOnline() >= 1; });
     return reply.answered();
 }
 
@@ -178,12 +168,13 @@ void FormProg::recall()
     progress.show();
     const WaitFlag::Wait reply(g_top->waitReply);
     device()->recallProg(n);
-    const bool answered = awaitReply(reply, kRecallPolls, [&progress](int k) {
+    const bool answered = awaitOutcome(reply, [&progress](int k) {
         if (k < kRecallRisingPolls)
             progress.setValue(k / 16);
     });
     if (!answered) {
-        // the amplifier may still run the former program: keep showing it
+        // nothing of the recall goes out after this: the amplifier runs the
+        // former program, and the windows keep showing it
         progress.hide();
         qCDebug(lcPresets) << "recall of preset" << n << "not answered";
         message("warning", "提示", "Recall Failed", "调用失败");
@@ -255,12 +246,14 @@ void FormProg::on_btn_Delatesingle_clicked()
     const WaitHold hold(this);
     const WaitFlag::Wait reply(g_top->waitReply);
     device()->deleteProg(n);
-    if (!awaitOutcome(reply)) {
+    const bool deleted = awaitOutcome(reply);
+    // read back whatever the outcome: an amplifier whose answers were lost
+    // may have deleted all the same; the row follows with the reply
+    device()->readProgInfo(n);
+    if (!deleted) {
         message("warning", "提示", "Delete Failed", "删除失败");
         return;
     }
-    // the used text and icon follow with the information's reply
-    device()->readProgInfo(n);
     ProgTable->item(n - 1, 1)->setText(QString());
     lineEdit_Name->clear();
     message("Delete", "删除", "Delete Success", "删除成功");

@@ -62,8 +62,7 @@ private:
     void recall();
     void store();
     void showRecalled(uint8_t program);
-    bool awaitReply(const WaitFlag::Wait& reply, int polls, const std::function<void(int)>& eachPoll = {});
-    bool awaitOutcome(const WaitFlag::Wait& reply);
+    bool awaitOutcome(const WaitFlag::Wait& reply, const std::function<void(int)>& eachPoll = {});
     void message(const char* title, const char* titleZh, const char* text, const char* textZh);
     void applyLanguage();
     void refreshPresetRow(int n);

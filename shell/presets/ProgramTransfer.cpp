@@ -11,14 +11,13 @@
 Q_LOGGING_CATEGORY(lcTransfer, "dovan.programfile", QtWarningMsg)
 
 namespace {
+// A read is looked at every 400 ms, a write every 10 ms. Each waits for
+// its own outcome: over USB a missed first attempt alone takes the read
+// time-out before the retry goes out. One that has not gone out once its
+// attempts and those queued ahead of it could all be over is taken back
+// and fails, so no request of a transfer outlives it.
 constexpr int kReadPollMs = 400;
-constexpr int kReadPollLimit = 200;
 constexpr int kWritePollMs = 10;
-// A write waits for its own outcome: over USB a missed first attempt alone
-// takes the read time-out before the retry goes out. One that has not gone
-// out once its attempts and those queued ahead of it could all be over is
-// taken back and fails.
-constexpr int kUntilOutcome = 0;
 
 // The used flag and name bytes the information reply stored.
 void copyHeader(QByteArray& image, uint8_t program)
@@ -57,7 +56,7 @@ void ProgramTransfer::read(uint8_t program, ReadDone done)
                      [image, b] { copyBlock(*image, b); }});
     // the replies are stored for the image and leave the running setup alone
     g_top->batchMode = 1;
-    start(std::move(list), kReadPollMs, kReadPollLimit, [image, done = std::move(done)](bool ok) {
+    start(std::move(list), kReadPollMs, [image, done = std::move(done)](bool ok) {
         g_top->batchMode = 0;
         done(ok, ok ? *image : QByteArray());
     });
@@ -78,7 +77,7 @@ void ProgramTransfer::write(uint8_t program, const QByteArray& image, WriteDone 
                          dev->writeProgBlock(b.block, program, b.channel, at);
                      }, {}});
     }
-    start(std::move(list), kWritePollMs, kUntilOutcome, [dev, program, done = std::move(done)](bool ok) {
+    start(std::move(list), kWritePollMs, [dev, program, done = std::move(done)](bool ok) {
         g_top->batchMode = 0;
         // also after a failure: the row then shows what the preset now holds
         dev->readProgInfo(program);
@@ -86,12 +85,11 @@ void ProgramTransfer::write(uint8_t program, const QByteArray& image, WriteDone 
     });
 }
 
-void ProgramTransfer::start(QList<Step> list, int ms, int limit, std::function<void(bool)> end)
+void ProgramTransfer::start(QList<Step> list, int ms, std::function<void(bool)> end)
 {
     steps = std::move(list);
     current = 0;
     pollMs = ms;
-    pollLimit = limit;
     ended = std::move(end);
     beginStep();
 }
@@ -111,24 +109,23 @@ void ProgramTransfer::beginStep()
 
 void ProgramTransfer::poll()
 {
-    const Step& step = steps.at(current);
-    if (wait->answered()) {
-        wait.reset();
-        if (step.answered)
-            step.answered();
-        ++current;
-        beginStep();
+    ++polls;
+    const bool in = outcomeIn(*wait);
+    if (!in && g_top->device->isOnline() >= 1) {
+        timer.start(pollMs);
         return;
     }
-    ++polls;
-    if (pollLimit == kUntilOutcome)
-        g_top->expireWait(*step.flag);
-    if (wait->failed() || g_top->device->isOnline() < 1 || (pollLimit != kUntilOutcome && polls >= pollLimit)) {
+    if (!wait->answered()) {
         qCDebug(lcTransfer) << "request" << current << "of" << steps.size() << "unanswered after" << polls << "polls";
         finish(false);
         return;
     }
-    timer.start(pollMs);
+    wait.reset();
+    const Step& step = steps.at(current);
+    if (step.answered)
+        step.answered();
+    ++current;
+    beginStep();
 }
 
 void ProgramTransfer::finish(bool ok)

@@ -14,8 +14,8 @@
 // at a time, driven by a timer so the windows stay live: each step begins a
 // wait of its own on its busy flag, sends, and looks at the wait again every
 // poll until the reply handler answered it. The first request that goes
-// unanswered (it failed after its last attempt, a read's polls run out, or
-// the link went offline) ends the transfer as failed.
+// unanswered (it failed after its last attempt or was taken back, or the
+// link went offline) ends the transfer as failed.
 class ProgramTransfer : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(ProgramTransfer)
@@ -26,16 +26,13 @@ public:
     explicit ProgramTransfer(QObject* parent = nullptr);
 
     // The preset's information, then blocks 1 to 3 of channels 4 to 7, in
-    // batch mode (stored, not applied); each request polled every 400 ms, at
-    // most 200 times.
+    // batch mode (their replies stored, not applied or shown); each request
+    // polled every 400 ms until its own outcome.
     void read(uint8_t program, ReadDone done);
     // The program header (used flag and name), then the twelve blocks, each
-    // write polled on progWriting every 10 ms until its own outcome, however
-    // many attempts the link needs, or until it is taken back for not going
-    // out once its attempts and those queued ahead of it could all be over
-    // (the queue stopped moving); then the preset's
-    // information is asked, which shows what it now holds in the presets
-    // dialog.
+    // write polled on progWriting every 10 ms until its own outcome; then
+    // the preset's information is asked, which shows what it now holds in
+    // the presets dialog.
     void write(uint8_t program, const QByteArray& image, WriteDone done);
 
 
@@ -45,8 +42,8 @@ private:
         std::function<void()> send;
         std::function<void()> answered;   // may be empty
     };
-    // A poll limit of 0: each step waits for its own outcome.
-    void start(QList<Step> list, int pollMs, int pollLimit, std::function<void(bool)> end);
+    // Each step waits for its own outcome, looked at every `pollMs`.
+    void start(QList<Step> list, int pollMs, std::function<void(bool)> end);
     void beginStep();
     void poll();
     void finish(bool ok);
@@ -57,6 +54,5 @@ private:
     int current = 0;
     int polls = 0;
     int pollMs = 0;
-    int pollLimit = 0;
     std::function<void(bool)> ended;
 };

@@ -10,6 +10,8 @@
 #include "net_if.h"
 #include "usb_com.h"
 #include <QElapsedTimer>
+#include <memory>
+#include <vector>
 #include <QTimer>
 #include <QtTest>
 #include <sys/resource.h>
@@ -48,6 +50,7 @@ private slots:
     void unansweredWaitEndsByPollCount();
     void outcomeWaitEndsWhileQueued_data();
     void outcomeWaitEndsWhileQueued();
+    void failedWaitLeavesNothingToGoOut();
     void waitMsSleepsWhileQuitting();
 
 private:
@@ -224,6 +227,35 @@ void TestHub::outcomeWaitEndsWhileQueued()
     hub->waitReply = 0;
     hub->device->setOnline(0);
     proto->closeUsb();
+}
+
+// A wait begun when every place of its flag is taken reads as failed at
+// once: the window tells the failure, so its request, still queued, is
+// taken back and never reaches the amplifier after that.
+void TestHub::failedWaitLeavesNothingToGoOut()
+{
+    AmpEmulator emu;
+    AmpState amp;
+    emu.setBehaviour(&amp);
+    AmpUdpLink udp(emu, net_if::defaultRemotePort);
+    auto* proto = static_cast<CProtocol*>(hub->protocol);
+    proto->getNet()->setAddress(QHostAddress::LocalHost);
+    proto->setMode(0);
+    hub->device->setOnline(1);
+    std::vector<std::unique_ptr<WaitFlag::Wait>> others;
+    for (int i = 0; i < 8; ++i)
+        others.push_back(std::make_unique<WaitFlag::Wait>(hub->waitReply));
+    ExchangeLease lent = proto->lockExchange();
+    const WaitFlag::Wait surplus(hub->waitReply);
+    hub->device->readNetConfig();
+    QCOMPARE(proto->queued(), 1);
+    QCOMPARE(waitForOutcome(surplus, 10), 0);
+    QVERIFY(surplus.failed());
+    QCOMPARE(proto->queued(), 0);
+    lent.release();
+    QTest::qWait(300);
+    QCOMPARE(emu.receivedCount(), 0);
+    hub->device->setOnline(0);
 }
 
 void TestHub::waitMsSleepsWhileQuitting()

@@ -61,6 +61,8 @@ private slots:
     void programBlockRefreshes_data();
     void programBlockRefreshes();
     void programBlockBatch();
+    void batchFollowsTheRequest_data();
+    void batchFollowsTheRequest();
     void programBlockFailures_data();
     void programBlockFailures();
     void programBlockUnknownChannel();
@@ -535,6 +537,51 @@ void TestReplies::programBlockBatch()
     QVERIFY(disp->taken().isEmpty());
     QCOMPARE(dev->getMute(4), uint8_t(0));           // not applied
     QCOMPARE(dev->getBandPassGain(4), uint16_t(30));
+}
+
+// Batch mode belongs to the requests queued while it is set (a save's
+// reads): a reply to one queued before it shows as always, also while a
+// save runs, and one queued in it is kept from the running setup and the
+// windows, also when it comes after the save.
+void TestReplies::batchFollowsTheRequest_data()
+{
+    QTest::addColumn<bool>("block");
+    QTest::addColumn<bool>("queuedInBatch");
+    QTest::addColumn<bool>("answeredInBatch");
+    for (const bool block : {false, true}) {
+        const QByteArray what = block ? "block 2" : "information";
+        QTest::newRow(what + ", queued before, answered during") << block << false << true;
+        QTest::newRow(what + ", queued during, answered after") << block << true << false;
+        QTest::newRow(what + ", queued and answered during") << block << true << true;
+    }
+}
+
+void TestReplies::batchFollowsTheRequest()
+{
+    QFETCH(bool, block);
+    QFETCH(bool, queuedInBatch);
+    QFETCH(bool, answeredInBatch);
+    const uint8_t typeBefore = dev->getBandType(4, 7);
+    QVERIFY(typeBefore != 5);
+    flags->batchMode = queuedInBatch ? 1 : 0;
+    const WaitFlag::Wait reply(flags->waitReply);
+    if (block)
+        dev->readProgBlock(2, 0, 4);
+    else
+        dev->readProgInfo(12);
+    flags->batchMode = answeredInBatch ? 1 : 0;
+    proto->answerLast(block ? blockReply(0, 0x10, 2, 0x05) : infoReply(12, 1, "Twelve"));
+    flags->batchMode = 0;
+    QVERIFY(reply.answered());
+    const bool shown = !queuedInBatch;
+    if (block) {
+        QCOMPARE(dev->getProgBlockByte(4, 2, 0), uint8_t(0x05));   // stored either way
+        QCOMPARE(dev->getBandType(4, 7), shown ? uint8_t(5) : typeBefore);
+        QCOMPARE(disp->codes().contains(cmd_reload), shown);
+    } else {
+        QCOMPARE(dev->getProgUsed(12), uint8_t(1));
+        QCOMPARE(disp->taken(), shown ? QList<Call>{Call(cmd_read_progname, 12, 0)} : QList<Call>{});
+    }
 }
 
 void TestReplies::programBlockFailures_data()

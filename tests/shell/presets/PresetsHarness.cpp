@@ -32,6 +32,14 @@ AmpBehaviour::Answer MissesFirst::answer(uint8_t c, const QByteArray& payload)
     return amp.answer(c, payload);
 }
 
+AmpBehaviour::Answer AnswersLost::answer(uint8_t c, const QByteArray& payload)
+{
+    Answer a = amp.answer(c, payload);
+    if (c == cmd && seen++ < lost)
+        a.silent = true;
+    return a;
+}
+
 ModalAnswers::ModalAnswers(const QString& name) : fileName(name)
 {
     auto* timer = new QTimer(this);

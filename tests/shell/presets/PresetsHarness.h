@@ -40,6 +40,20 @@ private:
     std::atomic<int> seen{0};
 };
 
+// The amplifier it wraps, carrying out every request of one command, but
+// the answers to the first `lost` of them are lost on the way back.
+class AnswersLost : public AmpBehaviour {
+public:
+    AnswersLost(AmpBehaviour& amp, uint8_t cmd, int lost) : amp(amp), cmd(cmd), lost(lost) {}
+    Answer answer(uint8_t c, const QByteArray& payload) override;
+
+private:
+    AmpBehaviour& amp;
+    const uint8_t cmd;
+    const int lost;
+    std::atomic<int> seen{0};
+};
+
 // Answers the next modal file dialog by typing a name into it and pressing
 // Enter; every modal message box that shows is answered Yes or Ok, and kept.
 class ModalAnswers : public QObject {

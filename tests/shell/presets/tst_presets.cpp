@@ -3,6 +3,7 @@
 // rules and the language pass; every message true to what the amplifier did.
 #include "AmpEmulator.h"
 #include "AmpState.h"
+#include "CProtocol.h"
 #include "CTOPRZM7.h"
 #include "FormConnectmode.h"
 #include "FormProg.h"
@@ -10,6 +11,7 @@
 #include "MainWindow.h"
 #include "MissedRequests.h"
 #include "PresetsHarness.h"
+#include "net_if.h"
 #include "usb_com.h"
 
 #include <QApplication>
@@ -314,22 +316,32 @@ private slots:
     // finished trying: a request that misses its first attempt and is
     // answered on the second succeeds, one that misses both fails. The USB
     // read time-out makes each attempt longer than a fixed two-second wait;
-    // one case keeps the real five seconds.
+    // one case keeps the real five seconds. A request missed by the
+    // amplifier is not carried out; one whose answers were lost was. Either
+    // way the row is read back after the last attempt, so it shows what the
+    // preset then holds.
     void outcomeOverTheLink_data()
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<int>("readTimeout");   // USB only
         QTest::addColumn<QString>("op");
         QTest::addColumn<int>("misses");
+        QTest::addColumn<bool>("carriedOut");   // the missed attempts acted, their answers lost
         QTest::addColumn<QString>("text");
-        QTest::newRow("UDP, store, first attempt missed") << "net" << 0 << "store" << 1 << "Save Success";
-        QTest::newRow("UDP, store, both missed") << "net" << 0 << "store" << 2 << "Save Failed";
-        QTest::newRow("UDP, delete, first attempt missed") << "net" << 0 << "delete" << 1 << "Delete Success";
-        QTest::newRow("UDP, delete, both missed") << "net" << 0 << "delete" << 2 << "Delete Failed";
-        QTest::newRow("USB 5 s, store, first attempt missed") << "usb" << 5000 << "store" << 1 << "Save Success";
-        QTest::newRow("USB, store, both missed") << "usb" << 2500 << "store" << 2 << "Save Failed";
-        QTest::newRow("USB, delete, first attempt missed") << "usb" << 2500 << "delete" << 1 << "Delete Success";
-        QTest::newRow("USB, delete, both missed") << "usb" << 2500 << "delete" << 2 << "Delete Failed";
+        QTest::newRow("UDP, store, first attempt missed") << "net" << 0 << "store" << 1 << false << "Save Success";
+        QTest::newRow("UDP, store, both missed") << "net" << 0 << "store" << 2 << false << "Save Failed";
+        QTest::newRow("UDP, store, both answers lost") << "net" << 0 << "store" << 2 << true << "Save Failed";
+        QTest::newRow("UDP, delete, first attempt missed") << "net" << 0 << "delete" << 1 << false << "Delete Success";
+        QTest::newRow("UDP, delete, first answer lost") << "net" << 0 << "delete" << 1 << true << "Delete Success";
+        QTest::newRow("UDP, delete, both missed") << "net" << 0 << "delete" << 2 << false << "Delete Failed";
+        QTest::newRow("UDP, delete, both answers lost") << "net" << 0 << "delete" << 2 << true << "Delete Failed";
+        QTest::newRow("USB 5 s, store, first attempt missed")
+            << "usb" << 5000 << "store" << 1 << false << "Save Success";
+        QTest::newRow("USB, store, both missed") << "usb" << 2500 << "store" << 2 << false << "Save Failed";
+        QTest::newRow("USB, delete, first attempt missed")
+            << "usb" << 2500 << "delete" << 1 << false << "Delete Success";
+        QTest::newRow("USB, delete, both missed") << "usb" << 2500 << "delete" << 2 << false << "Delete Failed";
+        QTest::newRow("USB, delete, both answers lost") << "usb" << 2500 << "delete" << 2 << true << "Delete Failed";
     }
 
     void outcomeOverTheLink()
@@ -338,12 +350,17 @@ private slots:
         QFETCH(int, readTimeout);
         QFETCH(QString, op);
         QFETCH(int, misses);
+        QFETCH(bool, carriedOut);
         QFETCH(QString, text);
         const bool store = op == "store";
         const uint8_t cmd = store ? 0x63 : 0x66;
         const int row = store ? 6 : 5;   // preset 7 unused, preset 6 "Jazz"
         MissesFirst deaf(amp(), cmd, misses);
-        h->emulator().setBehaviour(&deaf);
+        AnswersLost lost(amp(), cmd, misses);
+        if (carriedOut)
+            h->emulator().setBehaviour(&lost);
+        else
+            h->emulator().setBehaviour(&deaf);
         if (link == "usb")
             h->overUsb(readTimeout);
         FormProg* p = h->open(store ? 2 : 1);
@@ -358,14 +375,18 @@ private slots:
         const QList<qint64> attempts = framesAt(cmd);
         QCOMPARE(attempts.size(), 2);
         QVERIFY(answers.shownAtMs.first() > attempts.last());
-        const bool ok = misses == 1;
+        // then the row was read back
+        const QByteArray readBack = QByteArray::fromHex("E0") + char(row + 1);
+        QCOMPARE(h->frames().mid(2), QList<QByteArray>{readBack});
+        const bool acted = misses == 1 || carriedOut;
         if (store) {
-            QCOMPARE(amp().used(7), ok);
-            QCOMPARE(amp().name(7), ok ? name20("Club") : QByteArray(20, '\0'));
-            QTRY_COMPARE(cell(6, 1), ok ? QStringLiteral("Club") : QString());
+            QCOMPARE(amp().used(7), acted);
+            QCOMPARE(amp().name(7), acted ? name20("Club") : QByteArray(20, '\0'));
+            QTRY_COMPARE(cell(6, 1), acted ? QStringLiteral("Club") : QString());
         } else {
-            QCOMPARE(amp().used(6), !ok);
-            QTRY_COMPARE(cell(5, 0), ok ? QStringLiteral("no") : QStringLiteral("have"));
+            QCOMPARE(amp().used(6), !acted);
+            QTRY_COMPARE(cell(5, 0), acted ? QStringLiteral("no") : QStringLiteral("have"));
+            QCOMPARE(cell(5, 1), acted ? QString() : QStringLiteral("Jazz"));
         }
         for (const auto& f : h->emulator().received())
             QVERIFY(f.via == (link == "usb" ? AmpEmulator::Via::Usb : AmpEmulator::Via::Udp));
@@ -412,7 +433,8 @@ private slots:
                                         << QList<QByteArray>{QByteArray::fromHex("6606"), QByteArray::fromHex("E006")}
                                         << false;
         QTest::newRow("no reply") << 5 << true << "warning" << "Delete Failed"
-                                  << QList<QByteArray>{QByteArray::fromHex("6606"), QByteArray::fromHex("6606")}
+                                  << QList<QByteArray>{QByteArray::fromHex("6606"), QByteArray::fromHex("6606"),
+                                                       QByteArray::fromHex("E006")}
                                   << true;
     }
 
@@ -631,6 +653,106 @@ private slots:
         QCOMPARE(int(g_top->waitReply), 0);
     }
 
+    // A recall clicked behind band edits that take the link some 24 s:
+    // the edits answered late within their attempts, or not at all. The
+    // recall is judged by its own request however long those ahead take:
+    // answered, the setup is read back; missed, it is told failed and never
+    // goes out after the box, and the edits still owed are sent once the
+    // amplifier takes them again.
+    void recallBehindSlowRequests_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<int>("timeoutMs");   // the link's reply (network) or read (USB) time-out
+        QTest::addColumn<int>("delayMs");     // every reply this late; 0: on time
+        QTest::addColumn<int>("edits");
+        QTest::addColumn<bool>("editsMissed");
+        QTest::addColumn<bool>("recallMissed");
+        QTest::newRow("network, 12 edits answered 2 s late, recall answered")
+            << "net" << 3000 << 2000 << 12 << false << false;
+        QTest::newRow("USB, 7 edits answered 3.5 s late, recall answered")
+            << "usb" << 5000 << 3500 << 7 << false << false;
+        QTest::newRow("network, 6 edits unanswered, recall answered") << "net" << 2000 << 0 << 6 << true << false;
+        QTest::newRow("network, 12 edits answered 2 s late, recall missed")
+            << "net" << 3000 << 2000 << 12 << false << true;
+        QTest::newRow("network, 6 edits unanswered, recall missed") << "net" << 2000 << 0 << 6 << true << true;
+    }
+
+    void recallBehindSlowRequests()
+    {
+        QFETCH(QString, link);
+        QFETCH(int, timeoutMs);
+        QFETCH(int, delayMs);
+        QFETCH(int, edits);
+        QFETCH(bool, editsMissed);
+        QFETCH(bool, recallMissed);
+        for (int k = 0; k < 4; ++k)
+            for (int block = 1; block <= 3; ++block)
+                amp().setBlock(5, k, block, QByteArray(AmpState::blockSize(block), char(0x11 * (k + block))));
+        MissedRequests lossy(amp());
+        h->emulator().setBehaviour(&lossy);
+        if (editsMissed)
+            lossy.miss(0x20);
+        if (recallMissed)
+            lossy.miss(0x62, {}, 1);
+        if (link == "usb")
+            h->overUsb(timeoutMs);
+        else
+            dynamic_cast<CProtocol*>(g_top->protocol)->getOwnNet()->setReplyTimeout(timeoutMs);
+        FaultSettings late;
+        late.delayMs = delayMs;
+        h->emulator().setFaultSettings(late);
+        h->emulator().setFault(Fault::Delay, delayMs > 0);
+        const auto onTime = qScopeGuard([this] { h->emulator().clearFaults(); });
+        // the full read after the recall need not wait as long
+        WhenFrame recallSent(h->emulator(), 0x62, 0, [this] { h->emulator().clearFaults(); });
+        h->open(1);
+        h->clickRow(4);   // preset 5 "Live"
+        for (int i = 0; i < edits; ++i)
+            dev()->setBandGain(4 + i / 8, i % 8, 50, 0);
+        ModalAnswers answers;
+        const qint64 clickedAt = AmpEmulator::nowMs();
+        h->clickButton("btn_OK");
+        const qint64 tookMs = AmpEmulator::nowMs() - clickedAt;
+        const QList<qint64> recallsAtReturn = framesAt(0x62);
+        if (recallMissed)
+            lossy.lift();   // the amplifier takes the edits it owes again
+        QVERIFY(h->waitIdle(60000));
+        QStringList sent;
+        for (qint64 at : framesAt(0x62))
+            sent.append(QString::number((at - clickedAt) / 1000.0, 'f', 1));
+        qInfo("returned at +%.1f s, told %s; 62 05 reached the amplifier at +%s s; %lld block reads; "
+              "the amplifier on preset %d, the window on %d",
+              tookMs / 1000.0, qPrintable(answers.texts.join(QStringLiteral(", "))), qPrintable(sent.join(", ")),
+              qlonglong(h->frames(0xE1, 0xE7).size()), int(amp().currentPreset()), int(dev()->getCurProgram()));
+        QVERIFY2(tookMs > 22000, "the requests ahead took the link less than 22 s");
+        QCOMPARE(answers.texts, recallMissed ? QStringList{QStringLiteral("Recall Failed")} : QStringList());
+        const QList<qint64> recalls = framesAt(0x62);
+        QCOMPARE(recallsAtReturn, recalls);   // nothing of it after the box
+        QCOMPARE(recalls.size(), 1);
+        if (recallMissed) {
+            // told after its own attempt, not before
+            QVERIFY(answers.shownAtMs.first() > recalls.first() + timeoutMs - 100);
+            QCOMPARE(int(dev()->getCurProgram()), 3);
+            for (int i = 0; i < edits; ++i)
+                QTRY_VERIFY_WITH_TIMEOUT(!g_top->owesBand(4 + i / 8, i % 8), 30000);
+            QVERIFY(h->waitIdle(30000));
+            QCOMPARE(framesAt(0x62), recalls);
+            QCOMPARE(h->frames(0xE1, 0xE7), QList<QByteArray>());
+            QCOMPARE(int(amp().currentPreset()), 3);
+            return;
+        }
+        QCOMPARE(h->frames(0x62, 0xE7), recallFrames(5));
+        QCOMPARE(int(dev()->getCurProgram()), 5);
+        QCOMPARE(int(amp().currentPreset()), 5);
+        for (int k = 0; k < 4; ++k)
+            for (int block = 1; block <= 3; ++block) {
+                const QByteArray held = amp().block(0, k, block);
+                for (int i = 0; i < held.size(); ++i)
+                    QCOMPARE(dev()->getProgBlockByte(4 + k, block, i), uint8_t(held[i]));
+            }
+        QCOMPARE(cell(4, 1), QStringLiteral("Live"));
+    }
+
     // Connect Settings opened from the main window's menu, as the user does.
     FormConnectmode* openConnectSettings()
     {
@@ -702,7 +824,8 @@ private slots:
                                               << (QList<QByteArray>{kWriteFrame, kWriteFrame} + recallFrames(5));
         QTest::newRow("delete, READ inside")
             << "delete" << "read" << 2 << 100 << QStringList{"Read Succeed", "Delete Failed"}
-            << QList<QByteArray>{QByteArray::fromHex("6605"), QByteArray::fromHex("6605"), read};
+            << QList<QByteArray>{QByteArray::fromHex("6605"), QByteArray::fromHex("6605"), read,
+                                 QByteArray::fromHex("E005")};
         QTest::newRow("recall, READ inside") << "recall" << "read" << 1 << 1500
                                              << QStringList{"Read Succeed", "Recall Failed"}
                                              << QList<QByteArray>{QByteArray::fromHex("6205"), read};

@@ -347,6 +347,61 @@ private slots:
         QTRY_COMPARE(p->ProgTable->item(8, 1)->text(), QStringLiteral("Hall"));
     }
 
+    // A save made while the replies to other routines' requests still come
+    // in (the connect's preset reads, a delete's read-back): those replies
+    // fill the rows as always; only the save's own are kept from them.
+    void saveShowsOtherRepliesMeanwhile_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("before");
+        QTest::newRow("network, the connect's preset reads") << "net" << "presets";
+        QTest::newRow("USB, the connect's preset reads") << "usb" << "presets";
+        QTest::newRow("network, a delete's read-back") << "net" << "delete";
+    }
+
+    void saveShowsOtherRepliesMeanwhile()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, before);
+        IDEVICE* dev = g_top->device;
+        amp().setProgram(5, true, "Live");
+        h->listPresets();
+        if (before == "presets")
+            amp().setProgram(12, true, "Twelve");   // listed unused: only the reads show it
+        if (link == "usb")
+            h->overUsb(5000);
+        FaultSettings late;
+        late.delayMs = before == "delete" ? 1000 : 200;
+        h->emulator().setFaultSettings(late);
+        h->emulator().setFault(Fault::Delay);
+        const auto onTime = qScopeGuard([this] { h->emulator().clearFaults(); });
+        FormProg* p = h->open(2);
+        if (before == "presets") {
+            for (uint8_t n = 1; n <= 30; ++n)
+                dev->readProgInfo(n);
+        } else {
+            h->clickRow(4);
+            ModalAnswers deleted;
+            h->clickButton("btn_Delatesingle");
+            QCOMPARE(deleted.texts, QStringList{QStringLiteral("Delete Success")});
+        }
+        h->clickRow(2);   // preset 3
+        QSignalSpy saved(&p->programFiles(), &ProgramFileFlow::finished);
+        ModalAnswers answers;
+        p->saveProgramTo(inDir("meanwhile" + ext()));
+        QVERIFY(finish(saved, true, 60000));
+        QCOMPARE(readFile(inDir("meanwhile" + ext())), imageOf(3));
+        h->emulator().clearFaults();   // the polls then leave the queue idle at times
+        QVERIFY(h->waitIdle(30000));
+        for (int n = 1; n <= 30; ++n) {
+            const bool used = amp().used(n);
+            QTRY_COMPARE(p->ProgTable->item(n - 1, 0)->text(), used ? QStringLiteral("have") : QStringLiteral("no"));
+            QCOMPARE(p->ProgTable->item(n - 1, 1)->text(),
+                     used ? QString::fromLatin1(amp().name(n)).section(QChar(0), 0, 0) : QString());
+        }
+        QCOMPARE(amp().used(5), before != "delete");
+    }
+
     void refusedNameOnSaveLeavesFileAlone_data()
     {
         QTest::addColumn<QString>("name");
