@@ -1,6 +1,18 @@
 #include "LockOverlays.h"
 
 #include <QEvent>
+#include <algorithm>
+
+namespace {
+// How many focus proxies a policy set on `widget` passes through.
+int proxyDepth(const QWidget* widget)
+{
+    int depth = 0;
+    for (const QWidget* w = widget ? widget->focusProxy() : nullptr; w; w = w->focusProxy())
+        ++depth;
+    return depth;
+}
+}
 
 LockOverlays::LockOverlays(const QList<QWidget*>& overlays, QObject* parent)
     : QObject(parent), overlays(overlays)
@@ -24,23 +36,40 @@ void LockOverlays::holdBack()
 {
     for (const QWidget* overlay : overlays) {
         for (QWidget* control : controlsUnder(overlay)) {
-            held.append({control, control->focusPolicy()});
+            keepPolicies(control);
             control->setFocusPolicy(Qt::NoFocus);
             control->installEventFilter(this);
+            filtered.append(control);
             if (control->window()->focusWidget() == control)
                 control->clearFocus();
         }
     }
 }
 
+// Qt passes a focus policy set on a widget on to its focus proxy, and on
+// from there: a spin box's line edit hands it to the spin box, so the line
+// edit of a read-out that takes no focus would make it a Tab stop.
+void LockOverlays::keepPolicies(QWidget* control)
+{
+    for (QWidget* w = control; w; w = w->focusProxy()) {
+        const bool kept = std::any_of(held.cbegin(), held.cend(), [w](const Held& h) { return h.widget == w; });
+        if (!kept)
+            held.append({w, w->focusPolicy()});
+    }
+}
+
 void LockOverlays::giveBack()
 {
-    for (const Held& h : held) {
-        if (!h.control)
-            continue;
-        h.control->removeEventFilter(this);
-        h.control->setFocusPolicy(h.policy);
-    }
+    for (const QPointer<QWidget>& control : filtered)
+        if (control)
+            control->removeEventFilter(this);
+    filtered.clear();
+    // each widget after every one that passes its policy on to it
+    std::stable_sort(held.begin(), held.end(),
+                     [](const Held& a, const Held& b) { return proxyDepth(a.widget) > proxyDepth(b.widget); });
+    for (const Held& h : held)
+        if (h.widget)
+            h.widget->setFocusPolicy(h.policy);
     held.clear();
 }
 

@@ -24,15 +24,17 @@ protected:
 
 private:
     void holdBack();
+    void keepPolicies(QWidget* control);
     void giveBack();
     QList<QWidget*> controlsUnder(const QWidget* overlay) const;
     bool isOverlay(const QWidget* widget) const;
 
     struct Held {
-        QPointer<QWidget> control;
+        QPointer<QWidget> widget;
         Qt::FocusPolicy policy;
     };
     QList<QWidget*> overlays;
-    QList<Held> held;
+    QList<QPointer<QWidget>> filtered;   // the controls whose keys are held back
+    QList<Held> held;                    // every widget whose policy the lock changed, as it was
     bool locked = false;
 };

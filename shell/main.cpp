@@ -1,3 +1,4 @@
+#include "CProcessStart.h"
 #include "CTOPRZM7.h"
 #include "FontMapping.h"
 #include "MainWindow.h"
@@ -14,6 +15,7 @@
 
 int main(int argc, char* argv[])
 {
+    CProcessStart::prepare();
     DOVAN_REGISTER_RESOURCES;
     g_top = new CTOPRZM7;
     QApplication app(argc, argv);

@@ -1,3 +1,4 @@
+#include "AmpBehaviour.h"
 #include "AmpEmulator.h"
 #include "AmpState.h"
 #include "AmpUsbLink.h"
@@ -11,6 +12,35 @@
 #include "usb_com.h"
 #include <QtTest>
 #include <memory>
+#include <mutex>
+
+namespace {
+// The amplifier it wraps, keeping the payload of every request of one
+// command that reaches it: behind the misses, the frames it carried out.
+class Reached : public AmpBehaviour {
+public:
+    Reached(AmpBehaviour& amp, uint8_t cmd) : amp(amp), cmd(cmd) {}
+    Answer answer(uint8_t c, const QByteArray& payload) override
+    {
+        if (c == cmd) {
+            std::lock_guard<std::mutex> h(lock);
+            payloads.append(payload);
+        }
+        return amp.answer(c, payload);
+    }
+    QList<QByteArray> reached() const
+    {
+        std::lock_guard<std::mutex> h(lock);
+        return payloads;
+    }
+
+private:
+    AmpBehaviour& amp;
+    const uint8_t cmd;
+    mutable std::mutex lock;   // the emulator's transport threads answer
+    QList<QByteArray> payloads;
+};
+}
 
 // The edits the amplifier owes an answer to, with the real protocol thread
 // taking, answering and missing records while the test thread edits and
@@ -57,6 +87,7 @@ private:
 
     std::unique_ptr<AmpEmulator> emu;
     std::unique_ptr<AmpState> amp;
+    std::unique_ptr<Reached> bands;   // the band writes the amplifier carried out
     std::unique_ptr<MissedRequests> lossy;
     std::unique_ptr<AmpUsbLink> usbLink;
     std::unique_ptr<CTOPRZM7> hub;
@@ -67,7 +98,8 @@ void TestOwedEdits::init()
     HidStub::reset();
     emu = std::make_unique<AmpEmulator>();
     amp = std::make_unique<AmpState>();
-    lossy = std::make_unique<MissedRequests>(*amp);
+    bands = std::make_unique<Reached>(*amp, 0x20);
+    lossy = std::make_unique<MissedRequests>(*bands);
     emu->setBehaviour(lossy.get());
     FaultSettings late;
     late.delayMs = 60;
@@ -92,6 +124,7 @@ void TestOwedEdits::cleanup()
     usbLink.reset();
     emu.reset();
     lossy.reset();
+    bands.reset();
     amp.reset();
 }
 
@@ -182,9 +215,11 @@ bool TestOwedEdits::waitTicking(int ms)
 }
 
 // A band write the amplifier misses, then a recall. One it leaves
-// unanswered keeps the running setup: the band goes out again once the
-// amplifier answers, and it ends with the band. One it answers puts the
-// preset in place of the setup: nothing of the band goes out after it.
+// unanswered keeps the running setup: once the misses are lifted the band
+// reaches the amplifier, once and as edited, and it ends with the band;
+// the tick may resend it just before the lift, and that frame is missed as
+// the earlier ones. One it answers puts the preset in place of the setup:
+// nothing of the band goes out after it.
 void TestOwedEdits::owedBandAndARecall_data()
 {
     QTest::addColumn<bool>("recallAnswered");
@@ -210,9 +245,15 @@ void TestOwedEdits::owedBandAndARecall()
     }
     QVERIFY(idle());
     const int after = framesAfter(0x20, 0x62);
-    qInfo("%d band frames after the recall; the amplifier's band %s", after, band1OfAmp0(0).toHex().constData());
+    const QList<QByteArray> reached = bands->reached();
+    qInfo("%d band frames after the recall, %d carried out; the amplifier's band %s", after, int(reached.size()),
+          band1OfAmp0(0).toHex().constData());
     QCOMPARE(band1OfAmp0(0).toHex(), recallAnswered ? preset.toHex() : QByteArray("80ee002a002000"));
-    QCOMPARE(after, recallAnswered ? 0 : 1);
+    if (recallAnswered) {
+        QCOMPARE(after, 0);
+    } else {
+        QCOMPARE(reached, QList<QByteArray>{QByteArray::fromHex("100180ee002a002000")});
+    }
 }
 
 // A band write the amplifier misses, then a store into preset 4: the band

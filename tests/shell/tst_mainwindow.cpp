@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHash>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
@@ -29,6 +30,7 @@ private:
     MainWindow* w = nullptr;
     QWidget inputPage;
     RecordingDisplay recorder;
+    QHash<QWidget*, Qt::FocusPolicy> builtPolicies;   // as the window was built
 
     bool twoChannel() const { return Edition::deviceType == 0xC2; }
     template <class T> T* child(const char* name) { return w->findChild<T*>(QString::fromLatin1(name)); }
@@ -77,6 +79,44 @@ private:
                 covered << b;
         return covered;
     }
+    // The focus policy of the window and of every widget in it.
+    QHash<QWidget*, Qt::FocusPolicy> focusPolicies() const
+    {
+        QHash<QWidget*, Qt::FocusPolicy> policies{{w, w->focusPolicy()}};
+        for (QWidget* c : w->findChildren<QWidget*>())
+            policies.insert(c, c->focusPolicy());
+        return policies;
+    }
+    // The widgets of `now` whose policy differs from `then`'s.
+    static QStringList policyChanges(const QHash<QWidget*, Qt::FocusPolicy>& then,
+                                     const QHash<QWidget*, Qt::FocusPolicy>& now)
+    {
+        QStringList changed;
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            if (then.value(it.key(), Qt::FocusPolicy(-1)) != it.value())
+                changed << QStringLiteral("%1 %2 (in %3): %4 -> %5")
+                               .arg(QLatin1String(it.key()->metaObject()->className()), it.key()->objectName(),
+                                    it.key()->parentWidget() ? it.key()->parentWidget()->objectName() : QString())
+                               .arg(int(then.value(it.key(), Qt::FocusPolicy(-1))))
+                               .arg(int(it.value()));
+        return changed;
+    }
+    // The widgets Tab gives the focus to, in order, from the connect button
+    // round to it again.
+    QList<QWidget*> tabChain()
+    {
+        QWidget* start = child<QWidget>("pushButton");
+        start->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> chain{start};
+        for (int i = 0; i < 80; ++i) {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keyClick(focused ? focused : w, Qt::Key_Tab);
+            if (QApplication::focusWidget() == start)
+                break;
+            chain << QApplication::focusWidget();
+        }
+        return chain;
+    }
     QString settingsText() const
     {
         QFile f(QStringLiteral("setting.ini"));
@@ -88,6 +128,7 @@ private slots:
     {
         harness = std::make_unique<ShellHarness>();
         w = harness->window();
+        builtPolicies = focusPolicies();
         w->pages().add(&inputPage, w->pages().inputStrips(QStringLiteral("pushButton_EQ_")));
         g_top->device->attachWidget(&recorder);
         w->show();
@@ -322,6 +363,32 @@ private slots:
             QVERIFY(harness->payloads(0x50).first().startsWith(payload));
         } else {
             QTRY_VERIFY(otherWindowShown());
+        }
+    }
+
+    // Unlocked, every widget of the window takes the focus as it did before
+    // the lock and as the window was built: the gain read-outs, which take
+    // none and whose inner line edits pass a policy set on them on to them,
+    // stay out of the Tab chain and take no focus by a click.
+    void unlockGivesBackEachFocusPolicy()
+    {
+        IDEVICE* dev = g_top->device;
+        const auto unlock = qScopeGuard([dev] { dev->setPanelLock(0, 0); });
+        QVERIFY2(policyChanges(builtPolicies, focusPolicies()).isEmpty(),
+                 qPrintable(policyChanges(builtPolicies, focusPolicies()).join(QLatin1Char('\n'))));
+        const QList<QWidget*> chainBefore = tabChain();
+        for (int k = 1; k <= 4; ++k)
+            QVERIFY(!chainBefore.contains(stripWidget(k - 1, "doubleSpinBoxIn")));
+        for (int round = 0; round < 2; ++round) {
+            dev->setPanelLock(0, 1);
+            for (int k = 1; k <= 7; ++k)
+                QTRY_VERIFY(!w->findChild<QWidget*>(QStringLiteral("widget_lock%1").arg(k))->isHidden());
+            dev->setPanelLock(0, 0);
+            for (int k = 1; k <= 7; ++k)
+                QTRY_VERIFY(w->findChild<QWidget*>(QStringLiteral("widget_lock%1").arg(k))->isHidden());
+            const QStringList changed = policyChanges(builtPolicies, focusPolicies());
+            QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
+            QCOMPARE(tabChain(), chainBefore);
         }
     }
 

@@ -4,6 +4,7 @@
 // (this executable with --start), so every line it writes to either stream
 // is seen, whoever writes it, and its environment is the test's to choose.
 #include "AmpHarness.h"
+#include "CProcessStart.h"
 #include "CTOPRZM7.h"
 #include "FontMapping.h"
 #include "IDEVICE.h"
@@ -43,6 +44,7 @@ int fail(const char* why)
 // nothing itself unless something goes wrong.
 int runStartPath(int argc, char* argv[], const QString& link)
 {
+    CProcessStart::prepare();
     g_top = new CTOPRZM7;
     QApplication app(argc, argv);
     AmpHarness harness;   // the amplifier on loopback and behind the stand-in

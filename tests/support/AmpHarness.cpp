@@ -4,6 +4,7 @@
 #include "AmpState.h"
 #include "AmpUdpLink.h"
 #include "AmpUsbLink.h"
+#include "CProcessStart.h"
 #include "CProtocol.h"
 #include "CTOPRZM7.h"
 #include "HidStub.h"
@@ -18,6 +19,7 @@
 
 AmpHarness::AmpHarness()
 {
+    CProcessStart::prepare();   // the process set up as main() sets it up
     QDir::setCurrent(dir.path());
     HidStub::reset();
     amp = std::make_unique<AmpState>();

@@ -25,6 +25,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -109,30 +110,37 @@ int progressValue()
     return progress ? progress->value() : -1;
 }
 
-// While it lives no file of this process grows past `bytes`: a write beyond
-// fails as on a full disk ("File too large") instead of raising a signal.
+// While it lives no file of this process grows past `bytes`, as under a
+// limit an administrator sets; what the signal a write beyond raises does
+// is left to the process as main() sets it up.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes)
     {
         ::getrlimit(RLIMIT_FSIZE, &before);
-        handler = std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit = before;
         limit.rlim_cur = bytes;
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &before);
-        std::signal(SIGXFSZ, handler);
-    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &before); }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
     rlimit before {};
-    void (*handler)(int) = SIG_DFL;
 };
+
+// Whether the process `pid` ignores `signal`, as the system shows it.
+bool ignores(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigIgn:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
 
 // Opens the FIFO's other end once the event loop has not run for 3 s, so a
 // window blocked in opening the FIFO is let go and its test fails instead
@@ -993,6 +1001,63 @@ private slots:
         h->goOffline();
         g_top->usb->close();
         h->useNetwork();
+    }
+
+    // A save under a file-size limit an administrator set, in the process
+    // as main() starts the program: the write past the limit fails and is
+    // told, the old file stays as it was, and the program goes on: the same
+    // save without the limit is saved.
+    void saveUnderAFileSizeLimit()
+    {
+        const QString name = "limited" + ext();
+        const QString path = inDir(name);
+        writeFile(path, "twelve bytes");
+        FormProg* p = h->open(2);
+        h->clickRow(2);   // preset 3
+        QSignalSpy spy(&p->programFiles(), &ProgramFileFlow::finished);
+        {
+            const FileSizeLimit limit(300);
+            ModalAnswers answers(name);
+            h->clickButton("btn_savetopc");
+            QVERIFY(finish(spy, false));
+            QCOMPARE(answers.titles.last(), QStringLiteral("Write File"));
+            QCOMPARE(answers.texts.last(), "Cannot write file " + path + ": File too large.");
+        }
+        QCOMPARE(readFile(path), QByteArray("twelve bytes"));
+        spy.clear();
+        ModalAnswers answers(name);
+        h->clickButton("btn_savetopc");
+        QVERIFY(finish(spy, true));
+        QCOMPARE(answers.texts.last(), QStringLiteral("SaveSucceed"));
+        QCOMPARE(readFile(path), imageOf(3));
+    }
+
+    // The built program, started as a shell starts it, ignores that signal
+    // from its start: the signal does not end it.
+    void theProgramOutlivesTheFileSizeSignal()
+    {
+        const QString program = QStringLiteral(DOVAN_PROGRAM_DIR "/dovan%1").arg(Edition::deviceType == 0xC2 ? 2 : 4);
+        QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+        QTemporaryDir session;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess started;
+        started.setProcessEnvironment(env);
+        started.setWorkingDirectory(session.path());
+        started.setStandardOutputFile(QProcess::nullDevice());
+        started.setStandardErrorFile(QProcess::nullDevice());
+        // a child would inherit this process's way with the signal: the
+        // program starts with the system's, as from a shell
+        started.setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_DFL); });
+        started.start(program, QStringList());
+        QVERIFY(started.waitForStarted());
+        const auto end = qScopeGuard([&started] {
+            started.kill();
+            started.waitForFinished();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(ignores(started.processId(), SIGXFSZ), 10000);
+        QCOMPARE(::kill(pid_t(started.processId()), SIGXFSZ), 0);
+        QVERIFY(!started.waitForFinished(500));
     }
 };
 
