@@ -27,16 +27,12 @@ AmpBehaviour::Answer SilentTo::answer(uint8_t c, const QByteArray& payload)
 
 AmpBehaviour::Answer MissesFirst::answer(uint8_t c, const QByteArray& payload)
 {
-    if (c == cmd && seen++ < misses)
+    if (c != cmd || seen++ >= misses)
+        return amp.answer(c, payload);
+    if (lost == Lost::Request)
         return Answer{QByteArray(), true};
-    return amp.answer(c, payload);
-}
-
-AmpBehaviour::Answer AnswersLost::answer(uint8_t c, const QByteArray& payload)
-{
     Answer a = amp.answer(c, payload);
-    if (c == cmd && seen++ < lost)
-        a.silent = true;
+    a.silent = true;
     return a;
 }
 

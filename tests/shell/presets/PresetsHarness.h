@@ -27,30 +27,22 @@ private:
 };
 
 // The amplifier it wraps, but deaf to the first `misses` requests of one
-// command: a request that misses only its first attempt, or both.
+// command: a request that misses only its first attempt, or both. What is
+// lost is the request (not carried out) or only its answer (carried out).
 class MissesFirst : public AmpBehaviour {
 public:
-    MissesFirst(AmpBehaviour& amp, uint8_t cmd, int misses) : amp(amp), cmd(cmd), misses(misses) {}
+    enum class Lost { Request, Answer };
+    MissesFirst(AmpBehaviour& amp, uint8_t cmd, int misses, Lost lost = Lost::Request)
+        : amp(amp), cmd(cmd), misses(misses), lost(lost)
+    {
+    }
     Answer answer(uint8_t c, const QByteArray& payload) override;
 
 private:
     AmpBehaviour& amp;
     const uint8_t cmd;
     const int misses;
-    std::atomic<int> seen{0};
-};
-
-// The amplifier it wraps, carrying out every request of one command, but
-// the answers to the first `lost` of them are lost on the way back.
-class AnswersLost : public AmpBehaviour {
-public:
-    AnswersLost(AmpBehaviour& amp, uint8_t cmd, int lost) : amp(amp), cmd(cmd), lost(lost) {}
-    Answer answer(uint8_t c, const QByteArray& payload) override;
-
-private:
-    AmpBehaviour& amp;
-    const uint8_t cmd;
-    const int lost;
+    const Lost lost;
     std::atomic<int> seen{0};
 };
 

@@ -355,12 +355,8 @@ private slots:
         const bool store = op == "store";
         const uint8_t cmd = store ? 0x63 : 0x66;
         const int row = store ? 6 : 5;   // preset 7 unused, preset 6 "Jazz"
-        MissesFirst deaf(amp(), cmd, misses);
-        AnswersLost lost(amp(), cmd, misses);
-        if (carriedOut)
-            h->emulator().setBehaviour(&lost);
-        else
-            h->emulator().setBehaviour(&deaf);
+        MissesFirst deaf(amp(), cmd, misses, carriedOut ? MissesFirst::Lost::Answer : MissesFirst::Lost::Request);
+        h->emulator().setBehaviour(&deaf);
         if (link == "usb")
             h->overUsb(readTimeout);
         FormProg* p = h->open(store ? 2 : 1);
