@@ -3,11 +3,11 @@
 // answering on their port 5000. Covers the mode switch, the sweep and the
 // identity search, Select and the connect that follows, the rename, the
 // rename and the identity search while the main window's polls share the
-// dialog's socket, the main window's connect clicked while the search or
-// the rename waits for the socket, a USB connect while the search rebinds
-// its socket, the sweep that cannot start and the one without a default
-// route, Select while connected, and the switch to USB while a poll waits
-// for its late answer.
+// dialog's socket (also with an amplifier that answers late), the main
+// window's connect clicked while the search or the rename waits for the
+// socket, a USB connect while the search rebinds its socket, the sweep
+// that cannot start and the one without a default route, Select while
+// connected, and the switch to USB while a poll waits for its late answer.
 #include "AmpEmulator.h"
 #include "AmpState.h"
 #include "CNetSweep.h"
@@ -164,6 +164,8 @@ private slots:
     void selectThenConnect();
     void renameWhileConnected();
     void identityWhileConnected();
+    void identityOverALateLink_data();
+    void identityOverALateLink();
     void identityPacing_data();
     void identityPacing();
     void usbConnectWhileTheSearchRebinds();
@@ -760,6 +762,106 @@ void TestConnectmode::identityWhileConnected()
     // the link stays up and the polls go on
     QTRY_VERIFY(countOf(ampEmu, 0xA0) > polls);
     QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+}
+
+// Connected over the network to B, which then answers everything this
+// late; the identity search over five hosts, three of them amplifiers of
+// this edition (A, B, and the other host's), runs while the polls to B go
+// on back to back. Every amplifier is listed once, B too, with the
+// search's own requests as ever; the search takes the hosts' turns plus at
+// most one of the link's attempts between two turns, and the link lives
+// on: no poll fails.
+void TestConnectmode::identityOverALateLink_data()
+{
+    QTest::addColumn<int>("lateMs");
+    QTest::newRow("on time") << 0;
+    QTest::newRow("400 ms late") << 400;
+    QTest::newRow("1.2 s late") << 1200;
+}
+
+void TestConnectmode::identityOverALateLink()
+{
+    QFETCH(int, lateMs);
+    const QStringList bAddress{kAmpBIp + "/24"};
+    QVERIFY2(lab->addAddresses("ampb", bAddress), qPrintable(lab->error()));
+    auto drop = qScopeGuard([&] { lab->removeAddresses("ampb", bAddress); });
+    otherEmu.setDeviceType(Edition::deviceType);
+    auto restore = qScopeGuard([&] { otherEmu.setDeviceType(otherEdition()); });
+    runSearch({kAmpBIp});
+    QCOMPARE(dlg->tabIP->rowCount(), 1);
+    pickRow(0);
+    QTest::mouseClick(dlg->btn_connect, Qt::LeftButton);
+    harness->clickConnect();
+    QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+    QTRY_COMPARE(harness->status(), QStringLiteral("Connected"));
+    auto undo = qScopeGuard([&] {
+        ampBEmu.clearFaults();
+        // the late answers still on their way must not reach the next test
+        ShellHarness::restFor(lateMs + 300);
+        disconnectNetwork();
+        dlg->transport()->drain();
+    });
+    if (lateMs > 0) {
+        FaultSettings late;
+        late.delayMs = lateMs;
+        ampBEmu.setFaultSettings(late);
+        ampBEmu.setFault(Fault::Delay);
+    }
+    ampBEmu.clearReceived();
+    QTRY_VERIFY(countOf(ampBEmu, 0xA0) >= 1);   // a late poll on the wire
+
+    int worstLevelErrors = 0;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this,
+            [&] { worstLevelErrors = qMax(worstLevelErrors, int(g_top->levelErrors)); });
+    watch.start(5);
+    auto* search = dlg->findChild<IdentitySearch*>();
+    QElapsedTimer t;
+    qint64 took = -1;
+    connect(search, &IdentitySearch::finished, this, [&] { took = t.elapsed(); });
+    auto unhook = qScopeGuard([&] { disconnect(search, nullptr, this, nullptr); });
+    const QStringList hosts{kAmpIp, kAmpBIp, kQuietIp, kOtherIp, silentHosts(1).value(0)};
+    const qint64 began = AmpEmulator::nowMs();
+    t.start();
+    dlg->slo_GetAcitveHost(hostsAt(hosts));
+    QTRY_VERIFY_WITH_TIMEOUT(took >= 0, 150000);
+    const qint64 ended = AmpEmulator::nowMs();
+    watch.stop();
+
+    QStringList rows;
+    for (int r = 0; r < dlg->tabIP->rowCount(); ++r)
+        rows << cell(r, 2);
+    const int polls = pollsBetween(ampBEmu, began, ended);
+    qInfo("connected to B, its answers %d ms late: the search took %lld ms, %d poll(s) to B meanwhile, rows %s, "
+          "%d identity request(s) to B, level errors at most %d",
+          lateMs, took, polls, qPrintable(rows.join(' ')), countOf(ampBEmu, 0x01), worstLevelErrors);
+    QStringList sorted = rows;
+    sorted.sort();
+    QCOMPARE(sorted, (QStringList{kAmpIp, kOtherIp, kAmpBIp}));
+    const int b = int(rows.indexOf(kAmpBIp));
+    QCOMPARE(cell(b, 1), QStringLiteral("AMP-B"));
+    QCOMPARE(cell(b, 3), QStringLiteral("18"));
+    // the search's own frames: unanswered in its turn, B is asked again four times
+    const bool bAnswersInItsTurn = lateMs < IdentitySearch::answerWaitMs;
+    QList<QByteArray> toB;
+    for (const auto& f : ampBEmu.received())
+        if (f.request.cmd == 0x01)
+            toB << f.bytes.toHex();
+    const QByteArray request = QByteArray::fromHex("F1F2F3") + char(Edition::deviceType)
+                               + QByteArray::fromHex("01010002F4F5F6");
+    QCOMPARE(toB, QList<QByteArray>(bAnswersInItsTurn ? 1 : 5, request.toHex()));
+    // at most one attempt between two turns, and the one in progress at the start
+    QVERIFY2(polls <= int(hosts.size()) + 1, qPrintable(QString::number(polls)));
+    const int unanswered = bAnswersInItsTurn ? 2 : 3;
+    const qint64 paced = 300LL * hosts.size() + 80LL * unanswered;
+    const qint64 attempts = qint64(polls) * (lateMs + 100);
+    QVERIFY2(took < 2 * paced + attempts + 1000, qPrintable(QString::number(took)));
+    // the link lives on
+    QCOMPARE(worstLevelErrors, 0);
+    QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+    QCOMPARE(harness->status(), QStringLiteral("Connected"));
+    const int after = countOf(ampBEmu, 0xA0);
+    QTRY_VERIFY(countOf(ampBEmu, 0xA0) > after);
 }
 
 // Addresses of the quiet host: there, but nothing listens on their port 5000.
