@@ -7,7 +7,8 @@
 // window's connect clicked while the search or the rename waits for the
 // socket, a USB connect while the search rebinds its socket, the sweep
 // that cannot start and the one without a default route, Select while
-// connected, and the switch to USB while a poll waits for its late answer.
+// connected, the switch to USB while a poll waits for its late answer, and
+// the device list by keys.
 #include "AmpEmulator.h"
 #include "AmpState.h"
 #include "CNetSweep.h"
@@ -178,6 +179,8 @@ private slots:
     void selectWhileConnected();
     void usbWhileAPollIsHeld();
     void tabLeavesTheDeviceList();
+    void deviceListByKeys_data();
+    void deviceListByKeys();
 
 private:
     void showDialog(FormConnectmode* d);
@@ -983,7 +986,7 @@ void TestConnectmode::connectInsideADirectTurn()
     auto undo = qScopeGuard([&] {
         amp->ignoreCommand(0x03, false);
         // also after a failure, which a QTRY would not wait through
-        if (!QTest::qWaitFor([&] { return !dlg->searching() && dlg->btn_Set->isEnabled(); }, 30000))
+        if (!QTest::qWaitFor([&] { return dlg->btn_Sweep->isEnabled(); }, 30000))
             qWarning("the search or the rename had not ended");
         disconnectNetwork();
     });
@@ -1018,9 +1021,11 @@ void TestConnectmode::connectInsideADirectTurn()
     for (QWidget* top : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<QProgressDialog*>(top) || !top->isVisible());
     // the search and the rename end as well, and the dialog is usable again
-    QTRY_VERIFY_WITH_TIMEOUT(!dlg->searching() && dlg->btn_Set->isEnabled(), 30000);
-    QVERIFY(dlg->btn_Sweep->isEnabled());
+    // (a search's new rows wait to be picked)
+    QTRY_VERIFY_WITH_TIMEOUT(dlg->btn_Sweep->isEnabled(), 30000);
+    QVERIFY(!dlg->searching());
     if (turn == "rename") {
+        QVERIFY(dlg->btn_Set->isEnabled());
         QCOMPARE(cell(0, 1), QStringLiteral("Renamed"));
         QCOMPARE(amp->name(), QByteArray("Renamed").leftJustified(20, '\0'));
     } else {
@@ -1227,6 +1232,70 @@ void TestConnectmode::tabLeavesTheDeviceList()
         QCOMPARE(t->currentRow(), 0);
         QVERIFY(dlg->btn_connect->isEnabled());
     }
+}
+
+// The device list with the keyboard alone: Tab from Sweep into the list,
+// then these keys; the row they highlight is the row picked: its name in
+// the editor, Select, Change and the editor enabled and in the Tab chain,
+// and Space on Select hands that row's amplifier to the link.
+void TestConnectmode::deviceListByKeys_data()
+{
+    using Keys = QList<QKeyCombination>;
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<int>("row");
+    QTest::newRow("none: the first row as the list takes the focus") << Keys{} << 0;
+    QTest::newRow("Down") << Keys{Qt::Key_Down} << 1;
+    QTest::newRow("Down, Up") << Keys{Qt::Key_Down, Qt::Key_Up} << 0;
+    QTest::newRow("Down past the last row") << Keys{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << 1;
+    QTest::newRow("End, Home") << Keys{Qt::Key_End, Qt::Key_Home} << 0;
+    // Ctrl+Space on the highlighted row would leave none selected
+    QTest::newRow("Down, Ctrl+Space") << Keys{Qt::Key_Down, Qt::ControlModifier | Qt::Key_Space} << 1;
+}
+
+void TestConnectmode::deviceListByKeys()
+{
+    QFETCH(QList<QKeyCombination>, keys);
+    QFETCH(int, row);
+    otherEmu.setDeviceType(Edition::deviceType);
+    auto restore = qScopeGuard([&] { otherEmu.setDeviceType(otherEdition()); });
+    runSearch({kAmpIp, kOtherIp});
+    QTableWidget* t = dlg->tabIP;
+    QCOMPARE(t->rowCount(), 2);
+    QVERIFY(!dlg->btn_connect->isEnabled() && !dlg->btn_Set->isEnabled());
+    dlg->btn_Sweep->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(dlg->btn_Sweep, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), t);
+    for (const QKeyCombination key : keys)
+        QTest::keyClick(t, key.key(), key.keyboardModifiers());
+    const QModelIndexList selected = t->selectionModel()->selectedRows();
+    const bool select = dlg->btn_connect->isEnabled();
+    const bool change = dlg->btn_Set->isEnabled();
+    const bool editor = dlg->lineEdit_DeviceName_2->isEnabled();
+    QStringList chain;
+    for (int i = 0; i < 12 && (chain.isEmpty() || QApplication::focusWidget() != t); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        chain << QApplication::focusWidget()->objectName();
+    }
+    qInfo("current row %d, %d row(s) highlighted, Select enabled=%d, Change enabled=%d, name editor enabled=%d "
+          "\"%s\", the Tab chain %s",
+          t->currentRow(), int(selected.size()), select, change, editor,
+          qPrintable(dlg->lineEdit_DeviceName_2->text()), qPrintable(chain.join(QLatin1Char(' '))));
+    QCOMPARE(t->currentRow(), row);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), row);
+    QVERIFY(select && change && editor);
+    QCOMPARE(dlg->lineEdit_DeviceName_2->text(), cell(row, 1));
+    for (const char* name : {"btn_connect", "btn_Set", "lineEdit_DeviceName_2"})
+        QVERIFY2(chain.contains(QLatin1String(name)), qPrintable(chain.join(QLatin1Char(' '))));
+
+    for (int i = 0; i < 12 && QApplication::focusWidget() != dlg->btn_connect; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(dlg->btn_connect, Qt::Key_Space);
+    QCOMPARE(dynamic_cast<CProtocol*>(g_top->protocol)->getNet(), dlg->transport());
+    QCOMPARE(dlg->transport()->getAddress(), QHostAddress(cell(row, 2)));
+    QCOMPARE(dlg->transport()->getDeviceAddress(), uint8_t(cell(row, 3).toInt()));
+    QCOMPARE(dlg->lineEdit_IP->text(), cell(row, 2));
+    QCOMPARE(dlg->lineEdit_DeviceName->text(), cell(row, 1));
 }
 
 // A test that cannot build its network reports itself skipped to ctest.
