@@ -1,12 +1,20 @@
 #include "ExchangeGate.h"
 #include <utility>
 
+// A borrower refused while the last attempt ran has its turn before this
+// one, unless this one waited for a lend already.
 void ExchangeGate::beginAttempt(const void* transport)
 {
     std::unique_lock<std::mutex> hold(lock);
     starting = true;
-    changed.wait(hold, [this] { return lent == 0; });
+    while (lent > 0 || (!attemptOwed && askWaits())) {
+        if (lent > 0)
+            changed.wait(hold);
+        else
+            changed.wait_until(hold, askedAt + std::chrono::milliseconds(askLiveMs));
+    }
     starting = false;
+    attemptOwed = false;
     running = true;
     runningOn = transport;
     attemptCut.arm();
@@ -56,11 +64,24 @@ void ExchangeGate::lend()
         attemptCut.cut();
 }
 
+bool ExchangeGate::askWaits()
+{
+    if (asked && Clock::now() >= askedAt + std::chrono::milliseconds(askLiveMs))
+        asked = false;
+    return asked;
+}
+
+// While the protocol thread waits to begin with nothing lent and nothing
+// owed to it, it waits for this asker.
 bool ExchangeGate::tryLend()
 {
     std::lock_guard<std::mutex> hold(lock);
-    if (running || starting)
+    if (running || (starting && (lent > 0 || attemptOwed))) {
+        asked = true;
+        askedAt = Clock::now();
         return false;
+    }
+    asked = false;
     ++lent;
     return true;
 }
@@ -81,8 +102,8 @@ void ExchangeGate::giveBack()
 {
     {
         std::lock_guard<std::mutex> hold(lock);
-        if (lent > 0)
-            --lent;
+        if (lent > 0 && --lent == 0 && starting)
+            attemptOwed = true;
     }
     changed.notify_all();
 }

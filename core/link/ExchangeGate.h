@@ -1,5 +1,6 @@
 #pragma once
 #include "AttemptCut.h"
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -7,7 +8,7 @@
 // Who uses the link's transports: the protocol thread for one attempt at a
 // time, or another thread that borrowed them between attempts. A borrower
 // never waits out a blocking read: it cuts the attempt in progress short,
-// or takes the transports only while they are free (ExchangeLease). No
+// or takes the transports in turn with the attempts (ExchangeLease). No
 // attempt begins while the transports are lent. Work on one transport
 // alone (whenFree) cuts nothing: it waits for the attempt on that
 // transport without its caller waiting.
@@ -38,23 +39,40 @@ public:
     // Borrowers. Lending nests; each lend is given back once. lend cuts
     // the attempt in progress short.
     void lend();
-    // Lends only while no attempt runs and none waits to begin, and never
-    // waits: a borrower that gives the transports back and asks again at
-    // once cannot keep the protocol thread from its next attempt. True
-    // when lent.
+    // Lends while no attempt runs, in turn with the attempts, and never
+    // waits. A refused ask keeps its place for askLiveMs: the next attempt
+    // to begin waits for the asker, so long as it asks again within that
+    // time, until it has been lent the transports and given them back.
+    // The attempt that waited then goes first, so a borrower that gives
+    // the transports back and asks again at once cannot keep the protocol
+    // thread from it. One attempt, one lend: on a link whose attempts run
+    // back to back a borrower waits at most for the attempt in progress,
+    // and no attempt is cut. True when lent.
     bool tryLend();
     bool idle() const;
     void waitIdle();
     void giveBack();
 
+    // A borrower asks again from a timer every few ms; a busy machine may
+    // delay that timer, and one that has stopped asking holds an attempt
+    // back no longer than this.
+    static constexpr int askLiveMs = 100;
+
 private:
-    // guards lent, running, starting, runningOn and afterAttempt; held
-    // while a job of whenFree runs
+    using Clock = std::chrono::steady_clock;
+    // A refused ask still waiting for its lend; lock held.
+    bool askWaits();
+
+    // guards lent, running, starting, attemptOwed, asked, askedAt,
+    // runningOn and afterAttempt; held while a job of whenFree runs
     mutable std::mutex lock;
     std::condition_variable changed;
     int lent = 0;
     bool running = false;
     bool starting = false;   // the protocol thread waits to begin an attempt
+    bool attemptOwed = false;   // the transports came back while it waited
+    bool asked = false;         // a borrower was refused and asks again
+    Clock::time_point askedAt;
     const void* runningOn = nullptr;      // the transport of the attempt in progress
     std::function<void()> afterAttempt;   // left by whenFree to that attempt
     AttemptCut attemptCut;

@@ -16,8 +16,9 @@ class ExchangeLease {
 public:
     enum Kind {
         CutShort,   // the attempt in progress ends at once; ready on return
-        IfFree,     // granted only while no attempt runs or waits to begin;
-                    // holds nothing otherwise
+        IfFree,     // granted only while no attempt runs, in turn with the
+                    // attempts (ExchangeGate::tryLend); holds nothing
+                    // otherwise
     };
 
     ExchangeLease() = default;   // holds nothing

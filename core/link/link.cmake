@@ -10,6 +10,7 @@ add_library(dovan_link STATIC
   ${CMAKE_CURRENT_LIST_DIR}/CProtocol.cpp
   ${CMAKE_CURRENT_LIST_DIR}/usb_com.cpp
   ${CMAKE_CURRENT_LIST_DIR}/net_if.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PassedOver.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LinkLog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WireFrame.h
   ${CMAKE_CURRENT_LIST_DIR}/ReplyMatch.h
@@ -19,6 +20,7 @@ add_library(dovan_link STATIC
   ${CMAKE_CURRENT_LIST_DIR}/CProtocol.h
   ${CMAKE_CURRENT_LIST_DIR}/usb_com.h
   ${CMAKE_CURRENT_LIST_DIR}/net_if.h
+  ${CMAKE_CURRENT_LIST_DIR}/PassedOver.h
   ${CMAKE_CURRENT_LIST_DIR}/NetPeer.h
   ${CMAKE_CURRENT_LIST_DIR}/PacketLink.h
   ${CMAKE_CURRENT_LIST_DIR}/LinkLog.h)

@@ -233,10 +233,12 @@ bool net_if::readFirst(QByteArray* d, const NetPeer& peer, const ReplyMatch& mat
         qCDebug(lcNet) << "tlength=" << d->size();
         if (!sentBy(peer, from, port)) {
             qCDebug(lcNet) << "dropped a datagram from" << from.toString() << port;
+            passed.offer(*d, from, port);
             continue;
         }
         if (opensReply(*d, match))
             return true;
+        passed.offer(*d, from, port);
     }
 }
 
@@ -258,6 +260,7 @@ int net_if::joinSecond(uint8_t* buf, int have, const NetPeer& peer, QByteArray* 
         }
         if (sentBy(peer, from, port))
             break;
+        passed.offer(d, from, port);
     }
     qCDebug(lcNet) << "slength=" << d.size();
     const int want = (buf[6] + 4) % 256;
@@ -326,5 +329,7 @@ int net_if::Netread(uint8_t* buf, const NetPeer& from, const ReplyMatch& match, 
         qCDebug(lcNet) << "the datagram after a broken one starts a frame of its own";
         if (opensReply(own, match))
             first = own;
+        else
+            passed.offer(own, QHostAddress(from.address), from.port);
     }
 }

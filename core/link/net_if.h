@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include "CNetSweep.h"
 #include "NetPeer.h"
+#include "PassedOver.h"
 #include <chrono>
 #include <cstdint>
 #include <mutex>
@@ -71,6 +72,10 @@ public:
     int Netread(uint8_t* buf, const ReplyMatch& match, const AttemptCut* cut = nullptr);
     int Netread(uint8_t* buf, const NetPeer& from, const ReplyMatch& match, const AttemptCut* cut = nullptr);
 
+    // What the reply reads passed over, for a direct user of the socket
+    // who listens (the identity search while the link polls on it).
+    PassedOver& passedOver() { return passed; }
+
     // Tests shorten the reply time-out and the wait for a reply's second part.
     void setReplyTimeout(int ms);
     int replyTimeout() const;
@@ -87,6 +92,7 @@ private:
     int joinSecond(uint8_t* buf, int have, const NetPeer& peer, QByteArray* own);
     int frameFrom(uint8_t* buf, const QByteArray& first, const NetPeer& peer, QByteArray* own, int waits);
 
+    PassedOver passed;
     int fd = -1;
     QHostAddress address;
     uint16_t localPort = defaultLocalPort;

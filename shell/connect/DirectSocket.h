@@ -7,9 +7,9 @@ class net_if;
 // rename). Once the transport has been handed to the protocol object such
 // use must not fall inside an exchange of the protocol thread, nor let one
 // fall inside it: the socket's turn is then a lease of the transports. It
-// is taken only while no attempt runs or waits to begin and never waited
-// for (SocketTurn asks again from a timer), so no event loop ever runs
-// while a window waits for it.
+// is granted between attempts, in turn with them, and never waited for
+// (SocketTurn asks again from a timer), so no event loop ever runs while a
+// window waits for it.
 class DirectSocket {
 public:
     // True when the socket is the caller's now: `turn` then holds the lease,

@@ -64,6 +64,8 @@ private:
     void addAnswer(const QHostAddress& from, int id, const QString& name);
     void searchEnded();
     void renameEnded(bool ok);
+    void followRow(int row);
+    void keepCurrentRowSelected();
     void updateButtons();
     QString cell(int row, int column) const;
     QString text(const char* english, const char* chinese) const;
@@ -81,7 +83,7 @@ private:
     QHostAddress hostAddresses[maxRows];
     int rows = 0;
     bool sweeping = false;    // a sweep started and its hosts not yet delivered
-    bool rowPicked = false;   // a row with an address was clicked since the last sweep
+    bool rowPicked = false;   // the list's current row has an address
     bool handedOver = false;  // netIf is the protocol object's network transport
     int renamedRow = -1;
     QByteArray renamedTo;

@@ -2,6 +2,7 @@
 
 #include "CNetSweep.h"
 #include "DirectSocket.h"
+#include "ReplyMatch.h"
 #include "SearchReply.h"
 #include "net_if.h"
 
@@ -34,16 +35,23 @@ bool IdentitySearch::start(host_list_t* list)
     current = hosts->cbegin();
     askedSoFar.clear();
     gathered.clear();
+    net->passedOver().listen(ReplyMatch::command(SearchReply::command));
     askHost();
     return true;
+}
+
+void IdentitySearch::end()
+{
+    net->passedOver().stop();
+    CNetSweep::freeHostList(hosts);
+    hosts = nullptr;
+    emit finished();
 }
 
 void IdentitySearch::askHost()
 {
     if (current == hosts->cend()) {
-        CNetSweep::freeHostList(hosts);
-        hosts = nullptr;
-        emit finished();
+        end();
         return;
     }
     // the host's address is in wire order
@@ -55,6 +63,7 @@ void IdentitySearch::askHost()
 
 void IdentitySearch::hostTurn()
 {
+    readPassedOver();
     sendRequest();
     wait.start(answerWaitMs);
 }
@@ -89,21 +98,36 @@ void IdentitySearch::nextHost()
     askHost();
 }
 
+// What the link read before comes before what still waits in the socket.
 void IdentitySearch::readAnswers()
+{
+    readPassedOver();
+    QByteArray d;
+    QHostAddress from;
+    uint16_t port = 0;
+    while (net->receive(&d, &from, &port, datagramMax) >= 0)
+        sift(d, from, port);
+}
+
+void IdentitySearch::readPassedOver()
 {
     QByteArray d;
     QHostAddress from;
     uint16_t port = 0;
-    while (net->receive(&d, &from, &port, datagramMax) >= 0) {
-        // only the address: a stranger's answer must not be listed, while
-        // a host asked may answer from any port
-        const quint32 sender = from.toIPv4Address();
-        if (!askedSoFar.contains(sender)) {
-            qCDebug(lcSearch) << "dropped a datagram from" << from.toString() << port;
-            continue;
-        }
-        gather(sender, d);
+    while (net->passedOver().take(&d, &from, &port))
+        sift(d.left(datagramMax), from, port);
+}
+
+// Only the address: a stranger's answer must not be listed, while a host
+// asked may answer from any port.
+void IdentitySearch::sift(const QByteArray& d, const QHostAddress& from, uint16_t port)
+{
+    const quint32 sender = from.toIPv4Address();
+    if (!askedSoFar.contains(sender)) {
+        qCDebug(lcSearch) << "dropped a datagram from" << from.toString() << port;
+        return;
     }
+    gather(sender, d);
 }
 
 void IdentitySearch::gather(quint32 from, const QByteArray& datagram)

@@ -22,8 +22,9 @@ class net_if;
 // that comes after its host's turn is listed under that host all the same.
 // Their bytes are gathered per sender (an answer may come in two
 // datagrams) until an answer of this edition is found.
-// While a host is asked the socket is the search's alone (SocketTurn), so
-// the protocol thread's polls never take its answers.
+// While a host is asked the socket is the search's alone (SocketTurn);
+// between two turns the protocol thread's polls may read answers off it,
+// and hand them over (PassedOver): they are taken first in the next turn.
 class IdentitySearch : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(IdentitySearch)
@@ -54,7 +55,10 @@ private:
     void nextHost();
     void sendRequest();
     void readAnswers();
+    void readPassedOver();
+    void sift(const QByteArray& datagram, const QHostAddress& from, uint16_t port);
     void gather(quint32 from, const QByteArray& datagram);
+    void end();
 
     net_if* const net;
     host_list_t* hosts = nullptr;

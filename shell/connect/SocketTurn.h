@@ -9,8 +9,9 @@ class net_if;
 
 // The turn on a transport's socket (DirectSocket), asked for every askMs
 // from a timer until it is granted, so the window never runs a loop of
-// its own waiting for it. Held from the grant until release(), which the
-// holder calls from a timer or a callback of its own.
+// its own waiting for it; asking keeps its place before the link's next
+// attempt. Held from the grant until release(), which the holder calls
+// from a timer or a callback of its own.
 class SocketTurn : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY(SocketTurn)

@@ -32,6 +32,8 @@ private slots:
     void secondPartWithHead_data();
     void secondPartWithHead();
     void foreignAddressIsDropped();
+    void passedOverToAListener_data();
+    void passedOverToAListener();
     void gettersDoNotWaitForReply();
     void reopenDrainsWaitingDatagrams();
     void failedRebindIsLogged();
@@ -303,6 +305,75 @@ void tst_net::foreignAddressIsDropped()
     uint8_t buf[128];
     QCOMPARE(own.Netread(buf, ReplyMatch::command(0x20)), int(reply.size()));
     QCOMPARE(QByteArray(reinterpret_cast<char*>(buf), int(reply.size())).toHex(), reply.toHex());
+}
+
+// Datagrams waiting before the reply, from the amplifier (0) or another
+// host (1): while the socket's direct user listens for identity answers,
+// the reply read hands it those it passes over, whole or cut in two, in the
+// order they came; another command's reply, and everything while nobody
+// listens, is dropped as ever. The reply is read all the same.
+void tst_net::passedOverToAListener_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<QList<int>>("senders");
+    QTest::addColumn<QList<QByteArray>>("waiting");
+    QTest::addColumn<QStringList>("kept");   // sender:hex
+    const QByteArray identity = EmuCodec::reply(Edition::deviceType, 9, 0x01, QByteArray(22, 'N'));
+    const QByteArray levels = EmuCodec::reply(Edition::deviceType, 5, 0xA0, QByteArray(8, '\x11'));
+    const QString whole = QString::fromLatin1(identity.toHex());
+    const QString head = QString::fromLatin1(identity.left(7).toHex());
+    const QString rest = QString::fromLatin1(identity.mid(7).toHex());
+    QTest::newRow("the amplifier's identity answer")
+        << true << QList<int>{0} << QList<QByteArray>{identity} << QStringList{"0:" + whole};
+    QTest::newRow("another host's") << true << QList<int>{1} << QList<QByteArray>{identity}
+                                    << QStringList{"1:" + whole};
+    QTest::newRow("cut in two, another host's between")
+        << true << QList<int>{0, 1, 0} << QList<QByteArray>{identity.left(7), identity, identity.mid(7)}
+        << QStringList{"0:" + head, "1:" + whole, "0:" + rest};
+    QTest::newRow("another command's reply") << true << QList<int>{0, 1} << QList<QByteArray>{levels, levels}
+                                             << QStringList{};
+    QTest::newRow("nobody listening") << false << QList<int>{0, 1} << QList<QByteArray>{identity, identity}
+                                      << QStringList{};
+}
+
+void tst_net::passedOverToAListener()
+{
+    QFETCH(bool, listening);
+    QFETCH(QList<int>, senders);
+    QFETCH(QList<QByteArray>, waiting);
+    QFETCH(QStringList, kept);
+    net_if own;
+    own.setLocalPort(9200);
+    QVERIFY(own.reopen());
+    own.setAddress(QHostAddress("127.0.0.2"));
+    own.setRemotePort(9300);
+    own.setDeviceAddress(5);
+    if (listening)
+        own.passedOver().listen(ReplyMatch::command(0x01));
+    const int peer = loopbackSocket("127.0.0.2", 9300);
+    const int other = loopbackSocket("127.0.0.3", 9300);
+    QVERIFY(peer >= 0 && other >= 0);
+    const QByteArray reply = EmuCodec::reply(Edition::deviceType, 5, 0x20, QByteArray(1, '\x09'));
+    bool sent = true;
+    for (int i = 0; i < waiting.size(); ++i)
+        sent = sendToLoopback(senders[i] == 0 ? peer : other, waiting[i], 9200) && sent;
+    sent = sendToLoopback(peer, reply, 9200) && sent;
+    ::close(peer);
+    ::close(other);
+    QVERIFY(sent);
+    uint8_t buf[128];
+    QCOMPARE(own.Netread(buf, ReplyMatch::command(0x20)), int(reply.size()));
+    QCOMPARE(QByteArray(reinterpret_cast<char*>(buf), int(reply.size())).toHex(), reply.toHex());
+    QStringList handed;
+    QByteArray d;
+    QHostAddress from;
+    uint16_t port = 0;
+    while (own.passedOver().take(&d, &from, &port)) {
+        QCOMPARE(port, uint16_t(9300));
+        const int sender = from == QHostAddress("127.0.0.2") ? 0 : 1;
+        handed << QStringLiteral("%1:%2").arg(sender).arg(QString::fromLatin1(d.toHex()));
+    }
+    QCOMPARE(handed, kept);
 }
 
 // The GUI thread reads and configures a transport while the protocol

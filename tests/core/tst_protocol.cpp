@@ -46,6 +46,7 @@ private slots:
     void amendChangesOnlyQueuedRecords();
     void borrowingCutsTheAttemptShort();
     void freeLeaseOnlyBetweenAttempts();
+    void askingTakesTurnsWithTheAttempts();
     void noAttemptWhileLent();
     void switchedLinkKeepsQueuedRecords_data();
     void switchedLinkKeepsQueuedRecords();
@@ -500,6 +501,51 @@ void tst_protocol::freeLeaseOnlyBetweenAttempts()
     QCOMPARE(emu->receivedCount(), 3);
     HidStub::setSilent(false);
     QTRY_VERIFY(ExchangeLease(proto->exchange(), ExchangeLease::IfFree).holds());   // idle again
+}
+
+// Records whose replies come late run back to back; a borrower that asks
+// every 2 ms while the first one runs is lent the transports as it ends,
+// before the second, which waits for it however long it keeps them; given
+// back, the second goes first, then the borrower again. No attempt is cut:
+// every record is answered.
+void tst_protocol::askingTakesTurnsWithTheAttempts()
+{
+    usb->setReadTimeout(1000);
+    FaultSettings late;
+    late.delayMs = 300;
+    emu->setFaultSettings(late);
+    emu->setFault(Fault::Delay);
+    for (int i = 0; i < 3; ++i)
+        proto->send(makePacket(0x20, QByteArray(9, char(i)), 1, 0));
+    QTRY_COMPARE(emu->receivedCount(), 1);
+    ExchangeGate& gate = proto->exchange();
+    const auto askUntilLent = [&gate] {
+        QElapsedTimer t;
+        t.start();
+        ExchangeLease lease(gate, ExchangeLease::IfFree);
+        while (!lease.holds() && t.elapsed() < 10000) {
+            QTest::qSleep(2);
+            lease = ExchangeLease(gate, ExchangeLease::IfFree);
+        }
+        return lease;
+    };
+    ExchangeLease lease = askUntilLent();
+    QVERIFY(lease.holds() && lease.ready());
+    QCOMPARE(listener->count(), 1);
+    QCOMPARE(emu->receivedCount(), 1);
+    QTest::qSleep(400);
+    QCOMPARE(emu->receivedCount(), 1);   // the next attempt waits for the lend
+    lease.release();
+    QVERIFY(!ExchangeLease(gate, ExchangeLease::IfFree).holds());   // the attempt first
+    QTRY_COMPARE(emu->receivedCount(), 2);
+    lease = askUntilLent();
+    QVERIFY(lease.holds());
+    QCOMPARE(listener->count(), 2);
+    QCOMPARE(emu->receivedCount(), 2);
+    lease.release();
+    QTRY_COMPARE(listener->count(), 3);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(packetAnswered(listener->at(i)));
 }
 
 // While the transports are lent, queued records wait; once given back they

@@ -3,11 +3,12 @@
 // answering on their port 5000. Covers the mode switch, the sweep and the
 // identity search, Select and the connect that follows, the rename, the
 // rename and the identity search while the main window's polls share the
-// dialog's socket, the main window's connect clicked while the search or
-// the rename waits for the socket, a USB connect while the search rebinds
-// its socket, the sweep that cannot start and the one without a default
-// route, Select while connected, and the switch to USB while a poll waits
-// for its late answer.
+// dialog's socket (also with an amplifier that answers late), the main
+// window's connect clicked while the search or the rename waits for the
+// socket, a USB connect while the search rebinds its socket, the sweep
+// that cannot start and the one without a default route, Select while
+// connected, the switch to USB while a poll waits for its late answer, and
+// the device list by keys.
 #include "AmpEmulator.h"
 #include "AmpState.h"
 #include "CNetSweep.h"
@@ -164,6 +165,8 @@ private slots:
     void selectThenConnect();
     void renameWhileConnected();
     void identityWhileConnected();
+    void identityOverALateLink_data();
+    void identityOverALateLink();
     void identityPacing_data();
     void identityPacing();
     void usbConnectWhileTheSearchRebinds();
@@ -176,6 +179,8 @@ private slots:
     void selectWhileConnected();
     void usbWhileAPollIsHeld();
     void tabLeavesTheDeviceList();
+    void deviceListByKeys_data();
+    void deviceListByKeys();
 
 private:
     void showDialog(FormConnectmode* d);
@@ -762,6 +767,106 @@ void TestConnectmode::identityWhileConnected()
     QCOMPARE(g_top->device->isOnline(), uint8_t(1));
 }
 
+// Connected over the network to B, which then answers everything this
+// late; the identity search over five hosts, three of them amplifiers of
+// this edition (A, B, and the other host's), runs while the polls to B go
+// on back to back. Every amplifier is listed once, B too, with the
+// search's own requests as ever; the search takes the hosts' turns plus at
+// most one of the link's attempts between two turns, and the link lives
+// on: no poll fails.
+void TestConnectmode::identityOverALateLink_data()
+{
+    QTest::addColumn<int>("lateMs");
+    QTest::newRow("on time") << 0;
+    QTest::newRow("400 ms late") << 400;
+    QTest::newRow("1.2 s late") << 1200;
+}
+
+void TestConnectmode::identityOverALateLink()
+{
+    QFETCH(int, lateMs);
+    const QStringList bAddress{kAmpBIp + "/24"};
+    QVERIFY2(lab->addAddresses("ampb", bAddress), qPrintable(lab->error()));
+    auto drop = qScopeGuard([&] { lab->removeAddresses("ampb", bAddress); });
+    otherEmu.setDeviceType(Edition::deviceType);
+    auto restore = qScopeGuard([&] { otherEmu.setDeviceType(otherEdition()); });
+    runSearch({kAmpBIp});
+    QCOMPARE(dlg->tabIP->rowCount(), 1);
+    pickRow(0);
+    QTest::mouseClick(dlg->btn_connect, Qt::LeftButton);
+    harness->clickConnect();
+    QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+    QTRY_COMPARE(harness->status(), QStringLiteral("Connected"));
+    auto undo = qScopeGuard([&] {
+        ampBEmu.clearFaults();
+        // the late answers still on their way must not reach the next test
+        ShellHarness::restFor(lateMs + 300);
+        disconnectNetwork();
+        dlg->transport()->drain();
+    });
+    if (lateMs > 0) {
+        FaultSettings late;
+        late.delayMs = lateMs;
+        ampBEmu.setFaultSettings(late);
+        ampBEmu.setFault(Fault::Delay);
+    }
+    ampBEmu.clearReceived();
+    QTRY_VERIFY(countOf(ampBEmu, 0xA0) >= 1);   // a late poll on the wire
+
+    int worstLevelErrors = 0;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this,
+            [&] { worstLevelErrors = qMax(worstLevelErrors, int(g_top->levelErrors)); });
+    watch.start(5);
+    auto* search = dlg->findChild<IdentitySearch*>();
+    QElapsedTimer t;
+    qint64 took = -1;
+    connect(search, &IdentitySearch::finished, this, [&] { took = t.elapsed(); });
+    auto unhook = qScopeGuard([&] { disconnect(search, nullptr, this, nullptr); });
+    const QStringList hosts{kAmpIp, kAmpBIp, kQuietIp, kOtherIp, silentHosts(1).value(0)};
+    const qint64 began = AmpEmulator::nowMs();
+    t.start();
+    dlg->slo_GetAcitveHost(hostsAt(hosts));
+    QTRY_VERIFY_WITH_TIMEOUT(took >= 0, 150000);
+    const qint64 ended = AmpEmulator::nowMs();
+    watch.stop();
+
+    QStringList rows;
+    for (int r = 0; r < dlg->tabIP->rowCount(); ++r)
+        rows << cell(r, 2);
+    const int polls = pollsBetween(ampBEmu, began, ended);
+    qInfo("connected to B, its answers %d ms late: the search took %lld ms, %d poll(s) to B meanwhile, rows %s, "
+          "%d identity request(s) to B, level errors at most %d",
+          lateMs, took, polls, qPrintable(rows.join(' ')), countOf(ampBEmu, 0x01), worstLevelErrors);
+    QStringList sorted = rows;
+    sorted.sort();
+    QCOMPARE(sorted, (QStringList{kAmpIp, kOtherIp, kAmpBIp}));
+    const int b = int(rows.indexOf(kAmpBIp));
+    QCOMPARE(cell(b, 1), QStringLiteral("AMP-B"));
+    QCOMPARE(cell(b, 3), QStringLiteral("18"));
+    // the search's own frames: unanswered in its turn, B is asked again four times
+    const bool bAnswersInItsTurn = lateMs < IdentitySearch::answerWaitMs;
+    QList<QByteArray> toB;
+    for (const auto& f : ampBEmu.received())
+        if (f.request.cmd == 0x01)
+            toB << f.bytes.toHex();
+    const QByteArray request = QByteArray::fromHex("F1F2F3") + char(Edition::deviceType)
+                               + QByteArray::fromHex("01010002F4F5F6");
+    QCOMPARE(toB, QList<QByteArray>(bAnswersInItsTurn ? 1 : 5, request.toHex()));
+    // at most one attempt between two turns, and the one in progress at the start
+    QVERIFY2(polls <= int(hosts.size()) + 1, qPrintable(QString::number(polls)));
+    const int unanswered = bAnswersInItsTurn ? 2 : 3;
+    const qint64 paced = 300LL * hosts.size() + 80LL * unanswered;
+    const qint64 attempts = qint64(polls) * (lateMs + 100);
+    QVERIFY2(took < 2 * paced + attempts + 1000, qPrintable(QString::number(took)));
+    // the link lives on
+    QCOMPARE(worstLevelErrors, 0);
+    QCOMPARE(g_top->device->isOnline(), uint8_t(1));
+    QCOMPARE(harness->status(), QStringLiteral("Connected"));
+    const int after = countOf(ampBEmu, 0xA0);
+    QTRY_VERIFY(countOf(ampBEmu, 0xA0) > after);
+}
+
 // Addresses of the quiet host: there, but nothing listens on their port 5000.
 QStringList TestConnectmode::silentHosts(int n)
 {
@@ -881,7 +986,7 @@ void TestConnectmode::connectInsideADirectTurn()
     auto undo = qScopeGuard([&] {
         amp->ignoreCommand(0x03, false);
         // also after a failure, which a QTRY would not wait through
-        if (!QTest::qWaitFor([&] { return !dlg->searching() && dlg->btn_Set->isEnabled(); }, 30000))
+        if (!QTest::qWaitFor([&] { return dlg->btn_Sweep->isEnabled(); }, 30000))
             qWarning("the search or the rename had not ended");
         disconnectNetwork();
     });
@@ -916,9 +1021,11 @@ void TestConnectmode::connectInsideADirectTurn()
     for (QWidget* top : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<QProgressDialog*>(top) || !top->isVisible());
     // the search and the rename end as well, and the dialog is usable again
-    QTRY_VERIFY_WITH_TIMEOUT(!dlg->searching() && dlg->btn_Set->isEnabled(), 30000);
-    QVERIFY(dlg->btn_Sweep->isEnabled());
+    // (a search's new rows wait to be picked)
+    QTRY_VERIFY_WITH_TIMEOUT(dlg->btn_Sweep->isEnabled(), 30000);
+    QVERIFY(!dlg->searching());
     if (turn == "rename") {
+        QVERIFY(dlg->btn_Set->isEnabled());
         QCOMPARE(cell(0, 1), QStringLiteral("Renamed"));
         QCOMPARE(amp->name(), QByteArray("Renamed").leftJustified(20, '\0'));
     } else {
@@ -1125,6 +1232,70 @@ void TestConnectmode::tabLeavesTheDeviceList()
         QCOMPARE(t->currentRow(), 0);
         QVERIFY(dlg->btn_connect->isEnabled());
     }
+}
+
+// The device list with the keyboard alone: Tab from Sweep into the list,
+// then these keys; the row they highlight is the row picked: its name in
+// the editor, Select, Change and the editor enabled and in the Tab chain,
+// and Space on Select hands that row's amplifier to the link.
+void TestConnectmode::deviceListByKeys_data()
+{
+    using Keys = QList<QKeyCombination>;
+    QTest::addColumn<Keys>("keys");
+    QTest::addColumn<int>("row");
+    QTest::newRow("none: the first row as the list takes the focus") << Keys{} << 0;
+    QTest::newRow("Down") << Keys{Qt::Key_Down} << 1;
+    QTest::newRow("Down, Up") << Keys{Qt::Key_Down, Qt::Key_Up} << 0;
+    QTest::newRow("Down past the last row") << Keys{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << 1;
+    QTest::newRow("End, Home") << Keys{Qt::Key_End, Qt::Key_Home} << 0;
+    // Ctrl+Space on the highlighted row would leave none selected
+    QTest::newRow("Down, Ctrl+Space") << Keys{Qt::Key_Down, Qt::ControlModifier | Qt::Key_Space} << 1;
+}
+
+void TestConnectmode::deviceListByKeys()
+{
+    QFETCH(QList<QKeyCombination>, keys);
+    QFETCH(int, row);
+    otherEmu.setDeviceType(Edition::deviceType);
+    auto restore = qScopeGuard([&] { otherEmu.setDeviceType(otherEdition()); });
+    runSearch({kAmpIp, kOtherIp});
+    QTableWidget* t = dlg->tabIP;
+    QCOMPARE(t->rowCount(), 2);
+    QVERIFY(!dlg->btn_connect->isEnabled() && !dlg->btn_Set->isEnabled());
+    dlg->btn_Sweep->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(dlg->btn_Sweep, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), t);
+    for (const QKeyCombination key : keys)
+        QTest::keyClick(t, key.key(), key.keyboardModifiers());
+    const QModelIndexList selected = t->selectionModel()->selectedRows();
+    const bool select = dlg->btn_connect->isEnabled();
+    const bool change = dlg->btn_Set->isEnabled();
+    const bool editor = dlg->lineEdit_DeviceName_2->isEnabled();
+    QStringList chain;
+    for (int i = 0; i < 12 && (chain.isEmpty() || QApplication::focusWidget() != t); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        chain << QApplication::focusWidget()->objectName();
+    }
+    qInfo("current row %d, %d row(s) highlighted, Select enabled=%d, Change enabled=%d, name editor enabled=%d "
+          "\"%s\", the Tab chain %s",
+          t->currentRow(), int(selected.size()), select, change, editor,
+          qPrintable(dlg->lineEdit_DeviceName_2->text()), qPrintable(chain.join(QLatin1Char(' '))));
+    QCOMPARE(t->currentRow(), row);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.first().row(), row);
+    QVERIFY(select && change && editor);
+    QCOMPARE(dlg->lineEdit_DeviceName_2->text(), cell(row, 1));
+    for (const char* name : {"btn_connect", "btn_Set", "lineEdit_DeviceName_2"})
+        QVERIFY2(chain.contains(QLatin1String(name)), qPrintable(chain.join(QLatin1Char(' '))));
+
+    for (int i = 0; i < 12 && QApplication::focusWidget() != dlg->btn_connect; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(dlg->btn_connect, Qt::Key_Space);
+    QCOMPARE(dynamic_cast<CProtocol*>(g_top->protocol)->getNet(), dlg->transport());
+    QCOMPARE(dlg->transport()->getAddress(), QHostAddress(cell(row, 2)));
+    QCOMPARE(dlg->transport()->getDeviceAddress(), uint8_t(cell(row, 3).toInt()));
+    QCOMPARE(dlg->lineEdit_IP->text(), cell(row, 2));
+    QCOMPARE(dlg->lineEdit_DeviceName->text(), cell(row, 1));
 }
 
 // A test that cannot build its network reports itself skipped to ctest.
