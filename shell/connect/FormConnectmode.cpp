@@ -4,6 +4,7 @@
 #include "CTOPRZM7.h"
 #include "Captions.h"
 #include "ConnectLog.h"
+#include "HighlightedRow.h"
 #include "IDEVICE.h"
 #include "IPROTOCOL.h"
 #include "IdentitySearch.h"
@@ -15,7 +16,6 @@
 #include "net_if.h"
 
 #include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QRegularExpressionValidator>
 
 namespace {
@@ -60,15 +60,9 @@ FormConnectmode::FormConnectmode()
     tabIP->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tabIP->horizontalHeader()->setHighlightSections(false);
     tabIP->verticalHeader()->hide();
-    // The keys move the highlight without a click on a cell: the row picked
-    // is the table's current row however it became current, and none once
-    // the list is emptied.
-    QItemSelectionModel* listed = tabIP->selectionModel();
-    connect(listed, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-        keepCurrentRowSelected();
-        followRow(current.row());
-    });
-    connect(listed, &QItemSelectionModel::selectionChanged, this, &FormConnectmode::keepCurrentRowSelected);
+    // Select and Change act on the highlighted row; none once the list is
+    // emptied
+    HighlightedRow::follow(tabIP, this, [this](int row) { followRow(row); });
     for (QWidget* w : QList<QWidget*>{btn_Sweep, btn_connect, btn_Set, lineEdit_DeviceName, lineEdit_DeviceName_2})
         w->setEnabled(false);
     netIf->setLocalPort(localPort);
@@ -245,16 +239,6 @@ void FormConnectmode::followRow(int row)
         lineEdit_DeviceName_2->setText(cell(row, ColName));
     rowPicked = !cell(row, ColAddress).isEmpty();
     updateButtons();
-}
-
-// The highlighted row is the one Select and Change act on, so there is
-// always one: a Ctrl-click or Ctrl+Space on it would otherwise leave none.
-void FormConnectmode::keepCurrentRowSelected()
-{
-    QItemSelectionModel* listed = tabIP->selectionModel();
-    const QModelIndex current = listed->currentIndex();
-    if (current.isValid() && !listed->isRowSelected(current.row(), QModelIndex()))
-        listed->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 // The amplifier the protocol object's network transport points at.

@@ -65,7 +65,6 @@ private:
     void searchEnded();
     void renameEnded(bool ok);
     void followRow(int row);
-    void keepCurrentRowSelected();
     void updateButtons();
     QString cell(int row, int column) const;
     QString text(const char* english, const char* chinese) const;

@@ -3,6 +3,7 @@
 #include "AmpText.h"
 #include "CTOPRZM7.h"
 #include "FullRead.h"
+#include "HighlightedRow.h"
 #include "IDEVICE.h"
 #include "LanguageTable.h"
 #include "MessageBoxes.h"
@@ -12,7 +13,6 @@
 #include "WaitHold.h"
 #include "WindowPlacement.h"
 
-#include <QItemSelectionModel>
 #include <QLoggingCategory>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
@@ -49,15 +49,11 @@ FormProg::FormProg()
             ProgTable->setItem(row, col, new QTableWidgetItem(QString()));
     lineEdit_Name->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z0-9]{0,20}")), this));
-    // The keys, the row numbers and a drag move the highlight without a
-    // click on a cell: the buttons follow the table's current row.
-    QItemSelectionModel* rows = ProgTable->selectionModel();
-    connect(rows, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-        keepCurrentRowSelected();
-        if (current.isValid())
-            followRow(current.row());
+    // the buttons act on the highlighted preset; the table always has one
+    HighlightedRow::follow(ProgTable, this, [this](int row) {
+        if (row >= 0)
+            followRow(row);
     });
-    connect(rows, &QItemSelectionModel::selectionChanged, this, &FormProg::keepCurrentRowSelected);
     link.attach();
 }
 
@@ -115,16 +111,6 @@ void FormProg::followRow(int row)
 {
     selectedProgram = uint8_t(row + 1);
     enableForRow(row, link.chinese());
-}
-
-// The highlighted row is the one the buttons act on, so there is always
-// one: a Ctrl-click or Ctrl+Space on it would otherwise leave none.
-void FormProg::keepCurrentRowSelected()
-{
-    QItemSelectionModel* rows = ProgTable->selectionModel();
-    const QModelIndex current = rows->currentIndex();
-    if (current.isValid() && !rows->isRowSelected(current.row(), QModelIndex()))
-        rows->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void FormProg::on_btn_Cancel_clicked()

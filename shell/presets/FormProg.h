@@ -69,7 +69,6 @@ private:
     bool rowUsed(int row, bool chinese) const;
     void enableForRow(int row, bool chinese);
     void followRow(int row);
-    void keepCurrentRowSelected();
 
     ProgramFileFlow files{this};
     bool working = false;

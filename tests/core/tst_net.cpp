@@ -14,6 +14,21 @@
 
 Q_DECLARE_METATYPE(Fault)
 
+namespace {
+// A transport of its own on port 9200, pointed at the amplifier at
+// 127.0.0.2:9300 with device address 5.
+bool towardsPeer(net_if& own)
+{
+    own.setLocalPort(9200);
+    if (!own.reopen())
+        return false;
+    own.setAddress(QHostAddress("127.0.0.2"));
+    own.setRemotePort(9300);
+    own.setDeviceAddress(5);
+    return true;
+}
+}
+
 // Runs in a network namespace of its own: the emulator listens on loopback.
 class tst_net : public QObject {
     Q_OBJECT
@@ -288,11 +303,7 @@ void tst_net::secondPartWithHead()
 void tst_net::foreignAddressIsDropped()
 {
     net_if own;
-    own.setLocalPort(9200);
-    QVERIFY(own.reopen());
-    own.setAddress(QHostAddress("127.0.0.2"));
-    own.setRemotePort(9300);
-    own.setDeviceAddress(5);
+    QVERIFY(towardsPeer(own));
     const int peer = loopbackSocket("127.0.0.2", 9300);
     const int foreign = loopbackSocket("127.0.0.3", 9300);
     QVERIFY(peer >= 0 && foreign >= 0);
@@ -343,11 +354,7 @@ void tst_net::passedOverToAListener()
     QFETCH(QList<QByteArray>, waiting);
     QFETCH(QStringList, kept);
     net_if own;
-    own.setLocalPort(9200);
-    QVERIFY(own.reopen());
-    own.setAddress(QHostAddress("127.0.0.2"));
-    own.setRemotePort(9300);
-    own.setDeviceAddress(5);
+    QVERIFY(towardsPeer(own));
     if (listening)
         own.passedOver().listen(ReplyMatch::command(0x01));
     const int peer = loopbackSocket("127.0.0.2", 9300);
