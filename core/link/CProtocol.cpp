@@ -110,17 +110,19 @@ void CProtocol::rebind(net_if* n)
         exchangeLock.whenFree(n, [n] { n->reopen(); });
 }
 
+// Only the USB attempt is cut: one on a socket goes on.
 bool CProtocol::openUsb()
 {
-    const ExchangeLease hold = lockExchange();
     usb_com* u = usb.load(std::memory_order_acquire);
+    const ExchangeLease hold(exchangeLock, ExchangeLease::CutShort, u);
     return u && u->open();
 }
 
 void CProtocol::closeUsb()
 {
-    const ExchangeLease hold = lockExchange();
-    if (usb_com* u = usb.load(std::memory_order_acquire))
+    usb_com* u = usb.load(std::memory_order_acquire);
+    const ExchangeLease hold(exchangeLock, ExchangeLease::CutShort, u);
+    if (u)
         u->close();
 }
 
@@ -304,12 +306,20 @@ void CProtocol::attempt(packet_t* pkt, const PacketLink& link)
     }
 }
 
-// One attempt while no one else has borrowed the transports; false when
+// The transport an attempt on `link` uses, as borrowers name it.
+const void* CProtocol::transportOf(const PacketLink& link)
+{
+    if (link.mode == 0)
+        return link.net;
+    return link.mode == 1 ? usb.load(std::memory_order_acquire) : nullptr;
+}
+
+// One attempt while no one else has borrowed its transport; false when
 // the record is to get no further attempt: it was answered, withdrawn, or
 // its attempt was cut short.
 bool CProtocol::attemptOnce(packet_t* pkt, const PacketLink& link)
 {
-    exchangeLock.beginAttempt(link.mode == 0 ? link.net : nullptr);
+    exchangeLock.beginAttempt(transportOf(link));
     const bool withdrawn = currentWithdrawn.load(std::memory_order_acquire);
     if (!withdrawn)
         attempt(pkt, link);

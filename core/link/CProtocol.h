@@ -91,12 +91,14 @@ private:
     void notify(packet_t* pkt);
     bool attemptOnce(packet_t* pkt, const PacketLink& link);
     void attempt(packet_t* pkt, const PacketLink& link);
+    const void* transportOf(const PacketLink& link);
     void usbRecover();
     void feed(packet_t* pkt, const uint8_t* buf, int r, uint8_t linkMode, uint8_t netAddr);
 
     // the protocol thread holds it for each attempt; the USB open and close
-    // borrow it, cutting the attempt in progress short; a rebind waits
-    // there for the attempt on its socket only
+    // borrow the USB transport, cutting the attempt on it short; a window's
+    // own use of a socket borrows that socket; a rebind waits there for the
+    // attempt on its socket only
     ExchangeGate exchangeLock;
     std::deque<Queued> queue;
     std::atomic<usb_com*> usb{nullptr};

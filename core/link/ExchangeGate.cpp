@@ -1,19 +1,27 @@
 #include "ExchangeGate.h"
+#include <algorithm>
 #include <utility>
 
-// A borrower refused while the last attempt ran has its turn before this
-// one, unless this one waited for a lend already.
+bool ExchangeGate::lentFor(const void* transport) const
+{
+    return std::any_of(lends.begin(), lends.end(), [transport](const void* l) { return covers(l, transport); });
+}
+
+// A borrower refused while the last attempt on this transport ran has its
+// turn before this one, unless this one waited for a lend already.
 void ExchangeGate::beginAttempt(const void* transport)
 {
     std::unique_lock<std::mutex> hold(lock);
     starting = true;
-    while (lent > 0 || (!attemptOwed && askWaits())) {
-        if (lent > 0)
+    startingOn = transport;
+    while (lentFor(transport) || (!attemptOwed && askWaits(transport))) {
+        if (lentFor(transport))
             changed.wait(hold);
         else
             changed.wait_until(hold, askedAt + std::chrono::milliseconds(askLiveMs));
     }
     starting = false;
+    startingOn = nullptr;
     attemptOwed = false;
     running = true;
     runningOn = transport;
@@ -56,54 +64,63 @@ void ExchangeGate::cutRunning()
         attemptCut.cut();
 }
 
-void ExchangeGate::lend()
+void ExchangeGate::lend(const void* transport)
 {
     std::lock_guard<std::mutex> hold(lock);
-    ++lent;
-    if (running)
+    lends.push_back(transport);
+    if (runningFor(transport))
         attemptCut.cut();
 }
 
-bool ExchangeGate::askWaits()
+bool ExchangeGate::askWaits(const void* transport)
 {
     if (asked && Clock::now() >= askedAt + std::chrono::milliseconds(askLiveMs))
         asked = false;
-    return asked;
+    return asked && covers(askedFor, transport);
 }
 
-// While the protocol thread waits to begin with nothing lent and nothing
-// owed to it, it waits for this asker.
-bool ExchangeGate::tryLend()
+// While the protocol thread waits to begin on this transport with nothing
+// lent and nothing owed to it, it waits for this asker.
+bool ExchangeGate::tryLend(const void* transport)
 {
     std::lock_guard<std::mutex> hold(lock);
-    if (running || (starting && (lent > 0 || attemptOwed))) {
+    const bool startingOnIt = starting && covers(transport, startingOn);
+    if (runningFor(transport) || (startingOnIt && (lentFor(startingOn) || attemptOwed))) {
         asked = true;
         askedAt = Clock::now();
+        askedFor = transport;
         return false;
     }
-    asked = false;
-    ++lent;
+    if (askedFor == transport)
+        asked = false;
+    lends.push_back(transport);
     return true;
 }
 
-bool ExchangeGate::idle() const
+bool ExchangeGate::idle(const void* transport) const
 {
     std::lock_guard<std::mutex> hold(lock);
-    return !running;
+    return !runningFor(transport);
 }
 
-void ExchangeGate::waitIdle()
+void ExchangeGate::waitIdle(const void* transport)
 {
     std::unique_lock<std::mutex> hold(lock);
-    changed.wait(hold, [this] { return !running; });
+    changed.wait(hold, [this, transport] { return !runningFor(transport); });
 }
 
-void ExchangeGate::giveBack()
+// The attempt waiting to begin is owed its turn once nothing it needs is
+// lent any more.
+void ExchangeGate::giveBack(const void* transport)
 {
     {
         std::lock_guard<std::mutex> hold(lock);
-        if (lent > 0 && --lent == 0 && starting)
-            attemptOwed = true;
+        const auto it = std::find(lends.begin(), lends.end(), transport);
+        if (it != lends.end()) {
+            lends.erase(it);
+            if (starting && covers(transport, startingOn) && !lentFor(startingOn))
+                attemptOwed = true;
+        }
     }
     changed.notify_all();
 }

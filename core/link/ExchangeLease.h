@@ -3,10 +3,11 @@
 class ExchangeGate;
 
 // The link's transports borrowed from the protocol thread for as long as
-// the lease lives; no attempt runs meanwhile.
+// the lease lives: all of them, or the one named; no attempt on them runs
+// meanwhile.
 //
 //   ExchangeLease now(gate, ExchangeLease::CutShort);   // a few ms at most
-//   ExchangeLease turn(gate, ExchangeLease::IfFree);
+//   ExchangeLease turn(gate, ExchangeLease::IfFree, socketOwner);
 //   if (!turn.holds()) ...ask again later, from a timer
 //
 // A lease is never waited for in an event loop, nor held in one that could
@@ -22,7 +23,8 @@ public:
     };
 
     ExchangeLease() = default;   // holds nothing
-    ExchangeLease(ExchangeGate& gate, Kind kind);
+    // `transport`: the one borrowed (ExchangeGate); none: every transport.
+    ExchangeLease(ExchangeGate& gate, Kind kind, const void* transport = nullptr);
     ExchangeLease(ExchangeLease&& other) noexcept;
     ExchangeLease& operator=(ExchangeLease&& other) noexcept;
     ExchangeLease(const ExchangeLease&) = delete;
@@ -30,10 +32,11 @@ public:
     ~ExchangeLease();
 
     bool holds() const { return gate != nullptr; }
-    // No attempt runs: the transports are the holder's.
+    // No attempt on them runs: the transports are the holder's.
     bool ready() const;
     void release();
 
 private:
     ExchangeGate* gate = nullptr;
+    const void* transport = nullptr;
 };

@@ -31,7 +31,8 @@ public:
     virtual bool send(packet_t* pkt) = 0;
 
     // The main link's USB device opened or closed from the GUI thread
-    // without waiting out an exchange: the attempt in progress is cut short.
+    // without waiting out an exchange: the attempt in progress on it is cut
+    // short.
     virtual bool openUsb() = 0;
     virtual void closeUsb() = 0;
     // Takes requests back: every queued record `which` picks is dropped

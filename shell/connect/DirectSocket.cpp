@@ -21,7 +21,7 @@ CProtocol* sharing(net_if* net)
 bool DirectSocket::tryTurn(net_if* net, ExchangeLease& turn)
 {
     CProtocol* protocol = sharing(net);
-    turn = protocol ? ExchangeLease(protocol->exchange(), ExchangeLease::IfFree) : ExchangeLease();
+    turn = protocol ? ExchangeLease(protocol->exchange(), ExchangeLease::IfFree, net) : ExchangeLease();
     return !protocol || turn.holds();
 }
 

@@ -6,8 +6,9 @@ class net_if;
 // A window's own use of a transport's socket (the identity search, the
 // rename). Once the transport has been handed to the protocol object such
 // use must not fall inside an exchange of the protocol thread, nor let one
-// fall inside it: the socket's turn is then a lease of the transports. It
-// is granted between attempts, in turn with them, and never waited for
+// fall inside it: the socket's turn is then a lease of that transport, which
+// holds no attempt on another (USB). It is granted between attempts on the
+// socket, in turn with them, and never waited for
 // (SocketTurn asks again from a timer), so no event loop ever runs while a
 // window waits for it.
 class DirectSocket {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 // Shared pieces of the link tests: records as the command operations make
@@ -42,7 +43,15 @@ public:
     // From now on the protocol thread waits in onPacket ...
     void hold() { std::lock_guard<std::mutex> h(lock); budget = 0; }
     // ... until this lets `n` more calls return.
-    void allow(int n) { { std::lock_guard<std::mutex> h(lock); budget += n; } released.notify_all(); }
+    void allow(int n)
+    {
+        {
+            std::lock_guard<std::mutex> h(lock);
+            // saturates: a release before any call was let through must not wrap
+            budget = budget > std::numeric_limits<int>::max() - n ? std::numeric_limits<int>::max() : budget + n;
+        }
+        released.notify_all();
+    }
     void release() { allow(1 << 30); }
 
 private:

@@ -48,6 +48,7 @@ private slots:
     void freeLeaseOnlyBetweenAttempts();
     void askingTakesTurnsWithTheAttempts();
     void noAttemptWhileLent();
+    void socketLentHoldsOnlyItsAttempts();
     void switchedLinkKeepsQueuedRecords_data();
     void switchedLinkKeepsQueuedRecords();
     void reopenCutsNoAttempt_data();
@@ -569,6 +570,54 @@ void tst_protocol::noAttemptWhileLent()
     QTRY_COMPARE(listener->count(), 2);
     QVERIFY(packetAnswered(listener->at(0)) && packetAnswered(listener->at(1)));
     QCOMPARE(listener->at(0).cmd, uint8_t(0x20));
+}
+
+// A window's own use of a socket borrows that socket alone: a USB attempt
+// under way neither refuses the ask nor is cut by it, and USB records go
+// out and are answered while the socket is lent; a record for that socket
+// waits for its turn until the socket is given back. A lend of every
+// transport still holds USB.
+void tst_protocol::socketLentHoldsOnlyItsAttempts()
+{
+    AmpEmulator netEmu;
+    AmpUdpLink udp(netEmu, 7000);
+    QVERIFY(udp.isListening());
+    net_if* socket = proto->getNet();
+    socket->setAddress(QHostAddress(QHostAddress::LocalHost));
+    usb->setReadTimeout(1000);
+    FaultSettings late;
+    late.delayMs = 300;
+    emu->setFaultSettings(late);
+    emu->setFault(Fault::Delay);
+    emu->setFaultCount(1);
+    proto->send(makePacket(0x20, QByteArray(9, '\0'), 1, 1));
+    QTRY_COMPARE(emu->receivedCount(), 1);
+    ExchangeLease lent(proto->exchange(), ExchangeLease::IfFree, socket);
+    QVERIFY(lent.holds() && lent.ready());
+    QTRY_COMPARE(listener->count(), 1);
+    QVERIFY(packetAnswered(listener->at(0)));   // not cut
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(packetAnswered(exchange(makePacket(0x50, QByteArray(3, '\0'), 1, 1))));
+    QVERIFY2(t.elapsed() < 1000, QByteArray::number(t.elapsed()));
+
+    proto->setMode(0);
+    proto->send(makePacket(0x20, QByteArray(9, '\0'), 1, 1));
+    QTest::qWait(300);
+    QCOMPARE(netEmu.receivedCount(), 0);   // its turn is the borrower's
+    lent.release();
+    QTRY_COMPARE(listener->count(), 3);
+    QVERIFY(packetAnswered(listener->at(2)));
+    QCOMPARE(netEmu.receivedCount(), 1);
+
+    proto->setMode(1);
+    ExchangeLease all = proto->lockExchange();
+    proto->send(makePacket(0x50, QByteArray(3, '\0'), 1, 1));
+    QTest::qWait(300);
+    QCOMPARE(emu->receivedCount(), 2);
+    all.release();
+    QTRY_COMPARE(listener->count(), 4);
+    QCOMPARE(emu->receivedCount(), 3);
 }
 
 // A disconnect queued while a poll waits 1.5 s for its late answer, then

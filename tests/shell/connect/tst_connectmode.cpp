@@ -169,6 +169,7 @@ private slots:
     void identityOverALateLink();
     void identityPacing_data();
     void identityPacing();
+    void usbConnectWhileTheSearchRebinds_data();
     void usbConnectWhileTheSearchRebinds();
     void connectInsideADirectTurn_data();
     void connectInsideADirectTurn();
@@ -920,11 +921,23 @@ void TestConnectmode::identityPacing()
 // the search over 20 silent hosts, then USB, the dialog closed, connect.
 // The search's re-sends rebind its socket while the full read runs over
 // USB: the connect reads every block once and says "Connected".
+// A USB connect made while the identity search asks 20 silent hosts, the
+// search's socket handed to the link by an earlier Select or not: the
+// search holds that socket at each host's turn, and no USB attempt, so
+// the whole connect runs inside the search either way.
+void TestConnectmode::usbConnectWhileTheSearchRebinds_data()
+{
+    QTest::addColumn<bool>("handedOver");
+    QTest::newRow("the link on another socket") << false;
+    QTest::newRow("the link on the search's socket") << true;
+}
+
 void TestConnectmode::usbConnectWhileTheSearchRebinds()
 {
+    QFETCH(bool, handedOver);
     auto* protocol = dynamic_cast<CProtocol*>(g_top->protocol);
     net_if* selected = protocol->getNet();
-    protocol->setNet(protocol->getOwnNet());
+    protocol->setNet(handedOver ? dlg->transport() : protocol->getOwnNet());
     const QStringList quiet = silentHosts(20);
     QCOMPARE(quiet.size(), 20);
     auto undo = qScopeGuard([&] {
@@ -943,7 +956,10 @@ void TestConnectmode::usbConnectWhileTheSearchRebinds()
     w->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w));
     harness->clearFrames();
+    QElapsedTimer took;
+    took.start();
     harness->clickConnect();
+    const qint64 connectMs = took.elapsed();
     const bool searching = dlg->searching();
     QVERIFY(harness->waitIdle());
     QList<QByteArray> frames;
@@ -953,8 +969,8 @@ void TestConnectmode::usbConnectWhileTheSearchRebinds()
     QStringList last;
     for (const QByteArray& f : frames.mid(qMax(0, int(frames.size()) - 3)))
         last << QString::fromLatin1(f.toHex(' '));
-    qInfo("USB connect during the search: \"%s\", %d frames besides the polls, the last %s",
-          qPrintable(harness->status()), int(frames.size()), qPrintable(last.join(", ")));
+    qInfo("USB connect during the search: \"%s\" after %lld ms, %d frames besides the polls, the last %s",
+          qPrintable(harness->status()), qlonglong(connectMs), int(frames.size()), qPrintable(last.join(", ")));
     QVERIFY(searching);   // the whole connect ran inside the search
     QCOMPARE(harness->status(), QStringLiteral("Connected"));
     QCOMPARE(g_top->device->isOnline(), uint8_t(1));
