@@ -299,6 +299,8 @@ void CProtocol::attempt(packet_t* pkt, const PacketLink& link)
             usbRecover();
         }
     }
+    if (sent && pkt->sent < 255)
+        ++pkt->sent;
     // Nothing went out: the record must not look like an empty answer.
     if (!sent) {
         pkt->state = 0;

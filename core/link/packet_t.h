@@ -20,6 +20,8 @@ struct packet_t {
     uint8_t error;        // 1 when the last receive had no complete reply
     uint8_t flag;         // set by most command operations, read by nothing
     uint32_t skip;        // non-zero: dropped unsent by the protocol thread
+    uint8_t sent;         // attempts whose request frame went out: once one
+                          // has, the amplifier may have carried it out
 };
 
 // A reply counts only when the whole frame was parsed and the last receive

@@ -429,14 +429,14 @@ CRemoteDevice::WaitTokens CRemoteDevice::tokensFor(uint8_t cmd) const
     return t;
 }
 
-void CRemoteDevice::failWaits(uint8_t cmd, const WaitTokens& t)
+void CRemoteDevice::failWaits(uint8_t cmd, const WaitTokens& t, bool wentOut)
 {
     if (!flags)
         return;
     if (settlesWaitReply(cmd))
-        flags->waitReply.failFor(t.waitReply);
+        flags->waitReply.failFor(t.waitReply, wentOut);
     if (settlesProgWriting(cmd))
-        flags->progWriting.failFor(t.progWriting);
+        flags->progWriting.failFor(t.progWriting, wentOut);
 }
 
 CRemoteDevice::Pending CRemoteDevice::takePending(const packet_t* pkt)
@@ -718,8 +718,9 @@ void CRemoteDevice::onPacket(packet_t* pkt)
         break;   // every other reply changes nothing more
     }
     // The handler cleared the wait of a reply it took; any other outcome is
-    // this request's last word, and the window need not wait on.
-    failWaits(p.cmd, t);
+    // this request's last word, and the window need not wait on. One that
+    // went out may have been carried out all the same.
+    failWaits(p.cmd, t, p.sent > 0);
 }
 
 void CRemoteDevice::onProgWritten(const packet_t& p, const WaitTokens& t)

@@ -308,7 +308,7 @@ private:
     WaitTokens tokensFor(uint8_t cmd) const;
     // Marks the waits `cmd` would have ended as failed (a no-op for a wait
     // that was cleared or replaced meanwhile).
-    void failWaits(uint8_t cmd, const WaitTokens& t);
+    void failWaits(uint8_t cmd, const WaitTokens& t, bool wentOut = false);
     // A request that will never be answered: its waits fail, and the lock
     // dialog hears of a lock request's failure as of an exchange's.
     void unsent(uint8_t cmd, const WaitTokens& t);

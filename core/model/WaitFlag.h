@@ -8,7 +8,9 @@
 // the wait that was begun for it, the first request queued after the begin
 // that the flag's replies settle, and the reply handler ends only that wait:
 // cleared when the reply was stored, failed when the request ended without
-// one (its last attempt failed, or it never went out). A routine that runs
+// one (its last attempt failed, or it never went out). A failure after the
+// request went out leaves its outcome unknown: the amplifier may have
+// carried it out and lost its answer. A routine that runs
 // inside another's wait begins a wait of its own, so neither routine can end
 // or settle the other's, nor can a late reply to an earlier request.
 // Settling is a release and reading an acquire: a window that sees its wait
@@ -25,6 +27,9 @@ public:
 
         bool answered() const { return f.answered(t); }
         bool failed() const { return f.failed(t); }
+        // Failed once its request had gone out: no answer came, but the
+        // amplifier may have carried it out.
+        bool unknown() const { return f.unknown(t); }
         // Nothing more is to come: answered, or failed.
         bool settled() const { return f.settled(t); }
         uint32_t token() const { return t; }
@@ -95,7 +100,7 @@ public:
             t = next.fetch_add(1, std::memory_order_relaxed) + 1;
         for (std::atomic<uint64_t>& s : held) {
             uint64_t free = 0;
-            if (s.compare_exchange_strong(free, uint64_t(t) << 2, std::memory_order_acq_rel))
+            if (s.compare_exchange_strong(free, uint64_t(t) << tokenShift, std::memory_order_acq_rel))
                 break;
         }
         unclaimed.store(t, std::memory_order_relaxed);
@@ -109,12 +114,13 @@ public:
         unclaimed.compare_exchange_strong(mine, 0, std::memory_order_relaxed);
         for (std::atomic<uint64_t>& s : held) {
             uint64_t v = s.load(std::memory_order_acquire);
-            while ((v >> 2) == t && !s.compare_exchange_weak(v, 0, std::memory_order_acq_rel)) {
+            while ((v >> tokenShift) == t && !s.compare_exchange_weak(v, 0, std::memory_order_acq_rel)) {
             }
         }
     }
     bool answered(uint32_t t) const { return (state(t) & answeredBit) != 0; }
     bool failed(uint32_t t) const { return (state(t) & failedBit) != 0; }
+    bool unknown(uint32_t t) const { return (state(t) & unknownBit) != 0; }
     bool settled(uint32_t t) const { return state(t) != 0; }
     bool pending(uint32_t t) const { return t != 0 && state(t) == 0; }
     // Some wait still waits for its request's outcome.
@@ -134,12 +140,19 @@ public:
 
     // Ends wait `t` answered: its request's reply was stored.
     bool clearFor(uint32_t t) { return mark(t, answeredBit, answeredBit); }
-    // Marks wait `t` failed, unless it was answered.
-    bool failFor(uint32_t t) { return mark(t, failedBit, answeredBit | failedBit); }
+    // Marks wait `t` failed, unless it was answered; `wentOut`: its
+    // request had gone out, so its outcome is unknown.
+    bool failFor(uint32_t t, bool wentOut = false)
+    {
+        return mark(t, failedBit | (wentOut ? unknownBit : 0), answeredBit | failedBit);
+    }
 
 private:
     static constexpr uint64_t failedBit = 1;
     static constexpr uint64_t answeredBit = 2;
+    static constexpr uint64_t unknownBit = 4;   // with failedBit only
+    static constexpr uint64_t settledBits = failedBit | answeredBit | unknownBit;
+    static constexpr int tokenShift = 3;
     static constexpr int capacity = 8;   // waits at once: a routine and the few inside its wait
 
     // The settled bits of wait `t`; failed when no place holds it.
@@ -148,34 +161,35 @@ private:
         if (t != 0) {
             for (const std::atomic<uint64_t>& s : held) {
                 const uint64_t v = s.load(std::memory_order_acquire);
-                if ((v >> 2) == t)
-                    return v & (answeredBit | failedBit);
+                if ((v >> tokenShift) == t)
+                    return v & settledBits;
             }
         }
         return failedBit;
     }
 
-    // Sets `bits` (answered also takes back a failure) on wait `t` unless
-    // one of `unless` is set already.
+    // Sets `bits` (answered also takes back a failure and its unknown
+    // outcome) on wait `t` unless one of `unless` is set already.
     bool mark(uint32_t t, uint64_t bits, uint64_t unless)
     {
         if (t == 0)
             return false;
         for (std::atomic<uint64_t>& s : held) {
             uint64_t v = s.load(std::memory_order_acquire);
-            while ((v >> 2) == t && (v & unless) == 0) {
-                const uint64_t to = bits == answeredBit ? ((v & ~failedBit) | answeredBit) : (v | bits);
+            while ((v >> tokenShift) == t && (v & unless) == 0) {
+                const uint64_t to =
+                    bits == answeredBit ? ((v & ~(failedBit | unknownBit)) | answeredBit) : (v | bits);
                 if (s.compare_exchange_weak(v, to, std::memory_order_acq_rel, std::memory_order_acquire))
                     return true;
             }
-            if ((v >> 2) == t)
+            if ((v >> tokenShift) == t)
                 return false;
         }
         return false;
     }
 
-    // each: the token of a wait shifted left by two, its settled bits below;
-    // 0 = free
+    // each: the token of a wait shifted left by tokenShift, its settled
+    // bits below; 0 = free
     std::atomic<uint64_t> held[capacity] = {};
     std::atomic<uint32_t> next{0};        // last token handed out
     std::atomic<uint32_t> unclaimed{0};   // begun, and no request noted it yet

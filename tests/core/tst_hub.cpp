@@ -24,6 +24,18 @@ qint64 cpuMs()
     return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
 }
 
+// An emulated amplifier where the hub's own network transport sends.
+struct LoopbackAmp {
+    explicit LoopbackAmp(CProtocol* proto)
+    {
+        emu.setBehaviour(&amp);
+        proto->getNet()->setAddress(QHostAddress::LocalHost);
+    }
+    AmpEmulator emu;
+    AmpState amp;
+    AmpUdpLink udp{emu, net_if::defaultRemotePort};
+};
+
 // The waiting pattern of the windows: poll every 10 ms, at most `polls` times.
 int pollWhileSet(WaitFlag& flag, int polls)
 {
@@ -51,6 +63,8 @@ private slots:
     void outcomeWaitEndsWhileQueued_data();
     void outcomeWaitEndsWhileQueued();
     void failedWaitLeavesNothingToGoOut();
+    void outcomeUnknownOnceItWentOut_data();
+    void outcomeUnknownOnceItWentOut();
     void waitMsSleepsWhileQuitting();
 
 private:
@@ -234,12 +248,9 @@ void TestHub::outcomeWaitEndsWhileQueued()
 // taken back and never reaches the amplifier after that.
 void TestHub::failedWaitLeavesNothingToGoOut()
 {
-    AmpEmulator emu;
-    AmpState amp;
-    emu.setBehaviour(&amp);
-    AmpUdpLink udp(emu, net_if::defaultRemotePort);
     auto* proto = static_cast<CProtocol*>(hub->protocol);
-    proto->getNet()->setAddress(QHostAddress::LocalHost);
+    LoopbackAmp loopback(proto);
+    AmpEmulator& emu = loopback.emu;
     proto->setMode(0);
     hub->device->setOnline(1);
     std::vector<std::unique_ptr<WaitFlag::Wait>> others;
@@ -256,6 +267,53 @@ void TestHub::failedWaitLeavesNothingToGoOut()
     QTest::qWait(300);
     QCOMPARE(emu.receivedCount(), 0);
     hub->device->setOnline(0);
+}
+
+// A wait's request that failed after going out may have been carried out:
+// its outcome is unknown. One that never reached the wire (no device, or
+// taken back while queued) is a plain failure.
+void TestHub::outcomeUnknownOnceItWentOut_data()
+{
+    QTest::addColumn<QString>("link");   // "net", "silent net", "unplugged usb", "queued"
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<bool>("unknown");
+    QTest::newRow("answered") << "net" << true << false;
+    QTest::newRow("unanswered over the network") << "silent net" << false << true;
+    QTest::newRow("USB without a device") << "unplugged usb" << false << false;
+    QTest::newRow("taken back while queued") << "queued" << false << false;
+}
+
+void TestHub::outcomeUnknownOnceItWentOut()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, answered);
+    QFETCH(bool, unknown);
+    auto* proto = static_cast<CProtocol*>(hub->protocol);
+    LoopbackAmp loopback(proto);
+    AmpEmulator& emu = loopback.emu;
+    proto->getNet()->setReplyTimeout(300);
+    proto->setMode(link == "unplugged usb" ? 1 : 0);
+    HidStub::setAbsent(link == "unplugged usb");
+    emu.setFault(Fault::Silence, link == "silent net");
+    hub->device->setOnline(1);
+    ExchangeLease lent;
+    if (link == "queued")
+        lent = proto->lockExchange();
+    {
+        const WaitFlag::Wait reply(hub->waitReply);
+        hub->device->readNetConfig();
+        if (link == "queued")
+            hub->withdrawWait(hub->waitReply, reply.token());
+        waitForOutcome(reply, 10);
+        QCOMPARE(reply.answered(), answered);
+        QCOMPARE(reply.failed(), !answered);
+        QCOMPARE(reply.unknown(), unknown);
+    }
+    lent.release();
+    QVERIFY(QTest::qWaitFor([proto] { return proto->queued() == 0 && proto->exchange().idle(); }));
+    QCOMPARE(emu.receivedCount(), link == "net" ? 1 : link == "silent net" ? 2 : 0);
+    hub->device->setOnline(0);
+    HidStub::setAbsent(false);
 }
 
 void TestHub::waitMsSleepsWhileQuitting()

@@ -146,6 +146,7 @@ void tst_protocol::attempts()
         emu->setFault(Fault::Silence);
     const packet_t p = exchange(makePacket(0x20, QByteArray(9, '\0'), uint8_t(retry), 1));
     QCOMPARE(emu->receivedCount(), frames);
+    QCOMPARE(int(p.sent), frames);
     QCOMPARE(packetAnswered(p), answered);
     QCOMPARE(int(p.error), error);
     QCOMPARE(int(p.state), answered ? 14 : 0);
@@ -198,6 +199,7 @@ void tst_protocol::unpluggedAttemptsFail()
     QVERIFY(t.elapsed() >= 100);
     QCOMPARE(p.state, 0u);
     QCOMPARE(p.error, uint8_t(1));
+    QCOMPARE(int(p.sent), 0);   // the amplifier never heard of it
     QCOMPARE(emu->receivedCount(), 0);
     HidStub::setAbsent(false);
     // the next attempt's recovery brings the device back
@@ -386,6 +388,7 @@ void tst_protocol::withdrawDropsQueuedAndCutsInProcess()
     QCOMPARE(cut.cmd, uint8_t(0xA0));
     QCOMPARE(int(cut.error), 1);
     QCOMPARE(int(cut.state), 0);
+    QCOMPARE(int(cut.sent), 1);   // cut after it went out
     QTRY_COMPARE(listener->count(), 2);
     QCOMPARE(listener->at(1).cmd, uint8_t(0x03));        // kept, and answered
     QVERIFY(packetAnswered(listener->at(1)));
