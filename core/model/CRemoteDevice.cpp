@@ -198,16 +198,16 @@ bool CRemoteDevice::amendWaiting(const EditLedger::Send& s)
 }
 
 // An owed edit of a link that has gone is the reconnect's full read's to
-// settle. While a recall waits, what is owed waits too: sent behind it, it
-// would undo the preset; the recall's answer makes it moot, its failure
-// leaves it owed.
+// settle. While a recall waits, or its outcome is not yet known, what is
+// owed waits too: sent behind it, it would undo the preset; the recall's
+// answer makes it moot, its failure leaves it owed.
 void CRemoteDevice::resendOwed()
 {
     if (local->isOnline() < 1) {
         ledger.forget();
         return;
     }
-    if (awaiting(0x62))
+    if (awaiting(0x62) || owedHolds.load(std::memory_order_acquire) > 0)
         return;
     const std::vector<EditLedger::Send> list = ledger.owed();
     for (const EditLedger::Send& s : list) {
@@ -262,6 +262,18 @@ void CRemoteDevice::overlapCrossover(uint8_t ch, uint8_t which, const uint8_t* p
     } else if (which == kHighPass && amp > 0) {
         ledger.seal(key(ch - 1, kCrosspoint));
     }
+}
+
+void CRemoteDevice::holdOwed()
+{
+    owedHolds.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void CRemoteDevice::releaseOwed(bool moot)
+{
+    if (moot)
+        ledger.forget();
+    owedHolds.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 void CRemoteDevice::broadcastTimeOut()

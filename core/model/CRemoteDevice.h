@@ -55,6 +55,12 @@ public:
     // queued or on the wire, so that a wait that has ended failed leaves
     // nothing to go out after it.
     void withdrawWait(const WaitFlag& flag, uint32_t token);
+    // While a hold lasts (a recall runs, and then reads back what the
+    // amplifier runs when its answer did not come), the edits owed are not
+    // sent again. Holds nest. `moot`: the amplifier runs the recalled
+    // preset, which replaced them.
+    void holdOwed();
+    void releaseOwed(bool moot);
     // A write of the band failed or was refused, and the amplifier has not
     // answered the band's newest record since: the model's value is not
     // yet the amplifier's.
@@ -347,4 +353,5 @@ private:
     std::unordered_map<const packet_t*, Pending> pending;
     // the edits owed an answer; its own lock comes after every other
     EditLedger ledger;
+    std::atomic<int> owedHolds{0};   // see holdOwed
 };

@@ -53,6 +53,16 @@ void CTOPRZM7::withdrawWait(const WaitFlag& flag, uint32_t token)
     m_remote->withdrawWait(flag, token);
 }
 
+void CTOPRZM7::holdOwedEdits()
+{
+    m_remote->holdOwed();
+}
+
+void CTOPRZM7::releaseOwedEdits(bool moot)
+{
+    m_remote->releaseOwed(moot);
+}
+
 bool CTOPRZM7::owesBand(int ch, int band) const
 {
     return ch >= 0 && ch < 256 && band >= 0 && band < 256 && m_remote->owesBand(uint8_t(ch), uint8_t(band));

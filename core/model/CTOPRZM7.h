@@ -40,6 +40,11 @@ public:
     // Takes back the request whose outcome wait `token` on `flag` waits
     // for, queued or on the wire (see CRemoteDevice::withdrawWait).
     void withdrawWait(const WaitFlag& flag, uint32_t token);
+    // Holds back the edits the amplifier owes while a recall's outcome is
+    // not known; `moot` on release when it runs the recalled preset (see
+    // CRemoteDevice::holdOwed).
+    void holdOwedEdits();
+    void releaseOwedEdits(bool moot);
     // The amplifier has not yet taken the band's newest write, which failed
     // or was refused once (see CRemoteDevice::owesBand).
     bool owesBand(int ch, int band) const;

@@ -4,6 +4,8 @@
 #include "CTOPRZM7.h"
 #include "IDEVICE.h"
 #include "ModelLog.h"
+#include "RefreshCode.h"
+#include "chcode.h"
 
 namespace {
 constexpr uint8_t kFirstChannel = 4;
@@ -34,4 +36,15 @@ int FullRead::run(IDEVICE& device, CHubFlags& flags, Pacing pacing)
     }
     flags.readingAll = 0;
     return answered;
+}
+
+void FullRead::apply(IDEVICE& device)
+{
+    for (uint8_t block = 1; block <= kBlocks; ++block) {
+        for (uint8_t ch = kFirstChannel; ch <= kLastChannel; ++ch) {
+            device.applyProgBlock(chcode(ch), block);
+            device.broadcastRefresh(cmd_read_proginfo + block, 0, 0);
+            device.broadcastRefresh(cmd_reload, 0, 0);
+        }
+    }
 }

@@ -22,4 +22,8 @@ public:
     // only fail in turn.
     static int run(IDEVICE& device, CHubFlags& flags, Pacing pacing);
     static int run(IDEVICE& device, CHubFlags& flags) { return run(device, flags, Pacing()); }
+    // The blocks a read in batch mode stored (kept from the running setup
+    // and the windows), applied and told to the windows in the order read,
+    // as their replies would have been.
+    static void apply(IDEVICE& device);
 };

@@ -15,6 +15,7 @@
 
 #include <QLoggingCategory>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 Q_LOGGING_CATEGORY(lcPresets, "dovan.presets", QtWarningMsg)
@@ -152,24 +153,85 @@ void FormProg::recall()
     PresetProgress progress(this, 100, LanguageTable::pick("Reading Parameters..", "读取参数中..", zh), QString());
     progress.setFixedSize(200, 60);
     progress.show();
+    // what the amplifier owes must not follow a preset it may be running
+    g_top->holdOwedEdits();
+    const Recall outcome = recallAndRead(n, progress);
+    g_top->releaseOwedEdits(outcome == Recall::RunsRecalled);
+    if (outcome == Recall::Answered || outcome == Recall::RunsRecalled) {
+        markRecalled(n, progress);
+        return;
+    }
+    progress.hide();
+    // with the link lost the outcome is not known; the reconnect reads
+    // what the amplifier runs
+    if (outcome == Recall::LinkLost) {
+        qCDebug(lcPresets) << "link lost before the recall of preset" << n << "was known to be carried out";
+        return;
+    }
+    qCDebug(lcPresets) << "recall of preset" << n << "not carried out";
+    message("warning", "提示", "Recall Failed", "调用失败");
+}
+
+FormProg::Recall FormProg::recallAndRead(uint8_t n, PresetProgress& progress)
+{
+    const QByteArray formerName = nameOf(0);
     const WaitFlag::Wait reply(g_top->waitReply);
     device()->recallProg(n);
     const bool answered = awaitOutcome(reply, [&progress](int k) {
         if (k < kRecallRisingPolls)
             progress.setValue(k / 16);
     });
-    if (!answered) {
-        // nothing of the recall goes out after this: the amplifier runs the
-        // former program, and the windows keep showing it
-        progress.hide();
-        qCDebug(lcPresets) << "recall of preset" << n << "not answered";
-        message("warning", "提示", "Recall Failed", "调用失败");
-        return;
+    if (answered) {
+        device()->setCurProgram(0, n);
+        waitMs(2);
+        readAllParameters();
+        device()->readProgInfo(0);
+        return Recall::Answered;
     }
+    // one taken back before it went out never reached the amplifier
+    if (!reply.unknown())
+        return Recall::NotRecalled;
+    return readBackRuns(n, formerName);
+}
+
+// The recall went out and its answer was lost or late: the amplifier may
+// have recalled or not. The setup and the running program's information
+// are read back, kept from the windows until it is known which program
+// they show. The former program, told by its name, means the recall
+// failed: the windows already show it, with the edits it still owes. The
+// recalled preset, or one whose name can't be told from the former's, is
+// shown as recalled.
+FormProg::Recall FormProg::readBackRuns(uint8_t n, const QByteArray& formerName)
+{
+    bool read = false;
+    {
+        g_top->batchMode = 1;
+        const auto endBatch = qScopeGuard([] { g_top->batchMode = 0; });
+        read = FullRead::run(*device(), *g_top) == FullRead::requests;
+        const WaitFlag::Wait info(g_top->waitReply);
+        device()->readProgInfo(0);
+        read = awaitOutcome(info) && read;
+    }
+    if (!read || device()->isOnline() < 1)
+        return Recall::LinkLost;
+    const QByteArray running = nameOf(0);
+    qCDebug(lcPresets) << "recall of preset" << n << "not answered; the amplifier runs" << running;
+    if (running == formerName && running != nameOf(n))
+        return Recall::NotRecalled;
     device()->setCurProgram(0, n);
-    waitMs(2);
-    readAllParameters();
-    device()->readProgInfo(0);
+    FullRead::apply(*device());
+    device()->broadcastRefresh(cmd_read_proginfo, 0, 0);
+    return Recall::RunsRecalled;
+}
+
+QByteArray FormProg::nameOf(uint8_t program)
+{
+    const char* name = device()->getProgName(program);
+    return name ? QByteArray(name, int(qstrnlen(name, kNameBytes))) : QByteArray();
+}
+
+void FormProg::markRecalled(uint8_t n, PresetProgress& progress)
+{
     progress.setValue(50);
     for (int row = 0; row < kPresets; ++row) {
         progress.setValue(50 + row);

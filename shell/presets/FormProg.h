@@ -4,6 +4,7 @@
 #include "WaitFlag.h"
 #include "ui_formprog.h"
 
+#include <QByteArray>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,8 @@
 // names; recall, store and delete, and saving a preset to a program file or
 // loading one into a preset. It is also home to the full read of the
 // current program, which the connect routines and the recall share.
+class PresetProgress;
+
 class FormProg : public QWidget, public Ui::FormProg {
     Q_OBJECT
     Q_DISABLE_COPY(FormProg)
@@ -59,7 +62,18 @@ private slots:
     void on_btn_Delatesingle_clicked();
 
 private:
+    // How a recall ended, as far as the program can tell.
+    enum class Recall {
+        Answered,       // the amplifier answered it
+        RunsRecalled,   // unanswered, but the read-back shows the recalled preset
+        NotRecalled,    // never went out, or the read-back shows the former program
+        LinkLost,       // unanswered, and the read-back failed
+    };
     void recall();
+    Recall recallAndRead(uint8_t n, PresetProgress& progress);
+    Recall readBackRuns(uint8_t n, const QByteArray& formerName);
+    void markRecalled(uint8_t n, PresetProgress& progress);
+    static QByteArray nameOf(uint8_t program);
     void store();
     void showRecalled(uint8_t program);
     bool awaitOutcome(const WaitFlag::Wait& reply, const std::function<void(int)>& eachPoll = {});

@@ -13,6 +13,7 @@ public:
         QByteArray data;
         bool silent = false;
         int addr = -1;   // the reply's address byte; -1: the request's
+        int lateMs = 0;  // the reply at least this long after the request
     };
     virtual Answer answer(uint8_t cmd, const QByteArray& payload) = 0;
 };

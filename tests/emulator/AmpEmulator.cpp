@@ -1,4 +1,5 @@
 #include "AmpEmulator.h"
+#include <algorithm>
 #include "DefaultBehaviour.h"
 #include "Edition.h"
 #include <chrono>
@@ -76,6 +77,7 @@ AmpEmulator::Plan AmpEmulator::respond(const QByteArray& frame, Via via)
         int at = faults.has(Fault::Delay) ? faults.settings.delayMs : 0;
         if (faults.has(Fault::LateReply))
             at = faults.settings.lateMs;
+        at = std::max(at, a.lateMs);
         plan.sends.append({realReply(rq, a), at, false});
         if (faults.has(Fault::SplitReply)) {
             plan.splitAt = faults.settings.splitAt;

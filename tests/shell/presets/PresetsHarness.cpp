@@ -2,11 +2,14 @@
 
 #include "AmpEmulator.h"
 #include "AmpState.h"
+#include "BlockFields.h"
+#include "CLocalDevice.h"
 #include "CProtocol.h"
 #include "CTOPRZM7.h"
 #include "FormProg.h"
 #include "IDEVICE.h"
 #include "MainWindow.h"
+#include "StoreSnapshot.h"
 #include "net_if.h"
 #include "usb_com.h"
 
@@ -32,7 +35,10 @@ AmpBehaviour::Answer MissesFirst::answer(uint8_t c, const QByteArray& payload)
     if (lost == Lost::Request)
         return Answer{QByteArray(), true};
     Answer a = amp.answer(c, payload);
-    a.silent = true;
+    if (lost == Lost::Time)
+        a.lateMs = lateMs;
+    else
+        a.silent = true;
     return a;
 }
 
@@ -168,4 +174,27 @@ void PresetsHarness::overUsb(int readTimeoutMs)
         g_top->usb->open();
     g_top->usb->setReadTimeout(readTimeoutMs);
     clearFrames();
+}
+
+QStringList PresetsHarness::differences()
+{
+    CLocalDevice running;
+    for (int k = 0; k < AmpState::amps; ++k)
+        for (int block = 1; block <= AmpState::blockCount; ++block) {
+            const QByteArray held = amplifier().block(0, k, block);
+            for (int i = 0; i < held.size(); ++i)
+                running.setProgBlockByte(0x10 + k, block, i, uint8_t(held[i]));
+            running.applyProgBlock(0x10 + k, block);
+        }
+    QStringList shown;
+    for (const QString& field : StoreSnapshot(running).changed(StoreSnapshot(*g_top->device))) {
+        // the bytes as received are not shown; what they decode to is
+        bool decoded = false;
+        for (int k = 0; k < AmpState::amps; ++k)
+            for (int block = 1; block <= AmpState::blockCount; ++block)
+                decoded = decoded || (blockMayChange(field, block, k, true) && !blockMayChange(field, block, k, false));
+        if (decoded)
+            shown.append(field);
+    }
+    return shown;
 }

@@ -28,12 +28,13 @@ private:
 
 // The amplifier it wraps, but deaf to the first `misses` requests of one
 // command: a request that misses only its first attempt, or both. What is
-// lost is the request (not carried out) or only its answer (carried out).
+// lost is the request (not carried out), only its answer (carried out), or
+// only the answer's time (carried out, answered `lateMs` after it came).
 class MissesFirst : public AmpBehaviour {
 public:
-    enum class Lost { Request, Answer };
-    MissesFirst(AmpBehaviour& amp, uint8_t cmd, int misses, Lost lost = Lost::Request)
-        : amp(amp), cmd(cmd), misses(misses), lost(lost)
+    enum class Lost { Request, Answer, Time };
+    MissesFirst(AmpBehaviour& amp, uint8_t cmd, int misses, Lost lost = Lost::Request, int lateMs = 0)
+        : amp(amp), cmd(cmd), misses(misses), lost(lost), lateMs(lateMs)
     {
     }
     Answer answer(uint8_t c, const QByteArray& payload) override;
@@ -43,6 +44,7 @@ private:
     const uint8_t cmd;
     const int misses;
     const Lost lost;
+    const int lateMs;
     std::atomic<int> seen{0};
 };
 
@@ -89,4 +91,8 @@ public:
     // The link is USB, through the stand-in, with this read time-out; the
     // model stays online.
     void overUsb(int readTimeoutMs);
+    // The model's fields that differ from what the amplifier's running
+    // setup (its program 0) decodes to: what the windows show against what
+    // the amplifier runs. Values it measures are left out.
+    QStringList differences();
 };

@@ -16,8 +16,10 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QScopeGuard>
+#include <QSlider>
 #include <QTest>
 #include <QTimer>
 
@@ -146,6 +148,23 @@ private:
         } else if (what == "drag") {
             dragRows(table, steps.at(1).toInt(), steps.at(2).toInt());
         }
+    }
+
+    // The amplifier runs preset 3 "Hall": program 0 holds that name and a
+    // setup of its own, preset 5 another setup under `recalled`; the model
+    // holds what the amplifier runs, as a connect reads it.
+    void runningHall(const QByteArray& recalled = "Live")
+    {
+        amp().fillPattern(11);
+        amp().setProgram(0, true, "Hall");
+        amp().setProgram(5, true, recalled);
+        h->listPresets();
+        dev()->readProgInfo(0);
+        FormProg::readAllParameters();
+        QVERIFY(h->waitIdle());
+        QTest::qWait(50);   // the replies' queued refreshes
+        QCOMPARE(h->differences(), QStringList());
+        h->clearFrames();
     }
 
 private slots:
@@ -633,8 +652,11 @@ private slots:
         QCOMPARE(p->lineEdit_Name->text(), QStringLiteral("Live"));
     }
 
+    // A recall the amplifier never hears of went out all the same: what it
+    // runs is read back, and only then is the failure told.
     void recallNotAnsweredKeepsTheProgram()
     {
+        runningHall();
         SilentTo silent(amp(), 0x62);
         h->emulator().setBehaviour(&silent);
         h->quickTimeouts();
@@ -645,8 +667,96 @@ private slots:
         QCOMPARE(answers.texts, QStringList{QStringLiteral("Recall Failed")});
         QCOMPARE(int(dev()->getCurProgram()), 3);
         QVERIFY(h->waitIdle());
-        QCOMPARE(h->frames(), QList<QByteArray>{QByteArray::fromHex("6205")});
+        QCOMPARE(h->frames(), recallFrames(5));
         QCOMPARE(int(g_top->waitReply), 0);
+        QCOMPARE(h->differences(), QStringList());
+    }
+
+    // A recall of preset 5 whose one answer is lost after the amplifier
+    // recalled, comes after the recall's attempt, or whose request never
+    // reaches the amplifier, with an input gain the amplifier still owes
+    // from before it: the setup and the running program's information are
+    // read back, and the windows then show what the amplifier runs.
+    // "Recall Failed" only when it runs the former program: the owed gain
+    // then reaches it once and stays shown; a recalled preset makes the
+    // gain moot. A preset named as the running program can't be told from
+    // it, and is taken as recalled.
+    void recallWithoutItsAnswer_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("lost");       // "answer", "time" or "request"
+        QTest::addColumn<QByteArray>("named");   // preset 5's name
+        QTest::addColumn<bool>("failed");
+        for (const QString link : {"net", "usb"}) {
+            const QString over = link == "net" ? "network" : "USB";
+            QTest::addRow("%s, answer lost", qPrintable(over)) << link << "answer" << QByteArray("Live") << false;
+            QTest::addRow("%s, answer after the attempt", qPrintable(over))
+                << link << "time" << QByteArray("Live") << false;
+            QTest::addRow("%s, request lost", qPrintable(over)) << link << "request" << QByteArray("Live") << true;
+        }
+        QTest::newRow("network, answer lost, named as the running program")
+            << "net" << "answer" << QByteArray("Hall") << false;
+        QTest::newRow("network, request lost, named as the running program")
+            << "net" << "request" << QByteArray("Hall") << false;
+    }
+
+    void recallWithoutItsAnswer()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, lost);
+        QFETCH(QByteArray, named);
+        QFETCH(bool, failed);
+        constexpr int attemptMs = 1000;   // the link's time-out; over USB the recall waits 2 s more
+        const int lateMs = link == "net" ? attemptMs + 1500 : attemptMs + 3500;
+        runningHall(named);
+        const bool recalled = lost != "request";
+        MissedRequests gains(amp());
+        gains.miss(0x50);
+        const MissesFirst::Lost what = lost == "answer" ? MissesFirst::Lost::Answer
+                                       : lost == "time" ? MissesFirst::Lost::Time
+                                                        : MissesFirst::Lost::Request;
+        MissesFirst recall(gains, 0x62, 1, what, lateMs);
+        h->emulator().setBehaviour(&recall);
+        if (link == "usb")
+            h->overUsb(attemptMs);
+        else
+            dynamic_cast<CProtocol*>(g_top->protocol)->getOwnNet()->setReplyTimeout(attemptMs);
+        // the gain the user set goes unanswered until the recall is out
+        auto* gain = h->window()->findChild<QSlider*>(QStringLiteral("SlGainIn1"));
+        const int owed = amp().block(0, 0, 3).at(1) == char(150) ? 151 : 150;
+        h->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h->window()));
+        gain->setFocus(Qt::MouseFocusReason);
+        gain->setValue(owed);
+        QTRY_VERIFY(h->count(0x50) >= 1);
+        WhenFrame recallSent(h->emulator(), 0x62, 0, [&gains] { gains.lift(); });
+        h->open(1);
+        h->clickRow(4);
+        ModalAnswers answers;
+        h->clickButton("btn_OK");
+        QVERIFY(recallSent.ran());
+        h->tick(5);
+        QVERIFY(h->waitIdle(30000));
+        QTest::qWait(100);   // the replies' queued refreshes
+        const QList<QByteArray> all = h->frames();
+        const int gainsAfter = int(all.mid(all.indexOf(QByteArray::fromHex("6205"))).count(
+            QByteArray::fromHex("500000") + char(owed)));
+        const QString label = h->window()->findChild<QLabel*>(QStringLiteral("label_progname"))->text();
+        qInfo("told %s; the amplifier on preset %d, the window on %d (%s); %d gain writes after the recall; "
+              "%lld fields unlike the amplifier",
+              qPrintable(answers.texts.join(QStringLiteral(", "))), int(amp().currentPreset()),
+              int(dev()->getCurProgram()), qPrintable(label), gainsAfter, qlonglong(h->differences().size()));
+        QCOMPARE(answers.texts, failed ? QStringList{QStringLiteral("Recall Failed")} : QStringList());
+        QCOMPARE(h->frames(0x62, 0xE7), recallFrames(5));
+        QCOMPARE(int(amp().currentPreset()), recalled ? 5 : 3);
+        QCOMPARE(int(dev()->getCurProgram()), failed ? 3 : 5);
+        QCOMPARE(label, QStringLiteral("%1:%2").arg(failed ? 3 : 5).arg(QString::fromLatin1(recalled ? named : "Hall")));
+        QCOMPARE(h->differences(), QStringList());
+        QCOMPARE(gainsAfter, failed ? 1 : 0);
+        QCOMPARE(gain->value(), int(uint8_t(amp().block(0, 0, 3).at(1))));
+        if (failed)
+            QCOMPARE(gain->value(), owed);
+        QCOMPARE(cell(4, 1), QString::fromLatin1(named));
     }
 
     // A recall clicked behind band edits that take the link some 24 s:
@@ -681,6 +791,7 @@ private slots:
         QFETCH(int, edits);
         QFETCH(bool, editsMissed);
         QFETCH(bool, recallMissed);
+        runningHall();
         for (int k = 0; k < 4; ++k)
             for (int block = 1; block <= 3; ++block)
                 amp().setBlock(5, k, block, QByteArray(AmpState::blockSize(block), char(0x11 * (k + block))));
@@ -726,15 +837,18 @@ private slots:
         QCOMPARE(recallsAtReturn, recalls);   // nothing of it after the box
         QCOMPARE(recalls.size(), 1);
         if (recallMissed) {
-            // told after its own attempt, not before
+            // told after its own attempt and the read-back, not before
             QVERIFY(answers.shownAtMs.first() > recalls.first() + timeoutMs - 100);
+            QCOMPARE(h->frames(0x62, 0xE7), recallFrames(5));
             QCOMPARE(int(dev()->getCurProgram()), 3);
             for (int i = 0; i < edits; ++i)
                 QTRY_VERIFY_WITH_TIMEOUT(!g_top->owesBand(4 + i / 8, i % 8), 30000);
             QVERIFY(h->waitIdle(30000));
             QCOMPARE(framesAt(0x62), recalls);
-            QCOMPARE(h->frames(0xE1, 0xE7), QList<QByteArray>());
             QCOMPARE(int(amp().currentPreset()), 3);
+            for (int i = 0; i < edits; ++i)
+                QCOMPARE(int(dev()->getBandGain(4 + i / 8, i % 8)), 50);
+            QCOMPARE(h->differences(), QStringList());
             return;
         }
         QCOMPARE(h->frames(0x62, 0xE7), recallFrames(5));
@@ -747,6 +861,7 @@ private slots:
                     QCOMPARE(dev()->getProgBlockByte(4 + k, block, i), uint8_t(held[i]));
             }
         QCOMPARE(cell(4, 1), QStringLiteral("Live"));
+        QCOMPARE(h->differences(), QStringList());
     }
 
     // Connect Settings opened from the main window's menu, as the user does.
@@ -824,7 +939,8 @@ private slots:
                                  QByteArray::fromHex("E005")};
         QTest::newRow("recall, READ inside") << "recall" << "read" << 1 << 1500
                                              << QStringList{"Read Succeed", "Recall Failed"}
-                                             << QList<QByteArray>{QByteArray::fromHex("6205"), read};
+                                             << (QList<QByteArray>{QByteArray::fromHex("6205"), read}
+                                                 + recallFrames(5).mid(1));
         QTest::newRow("store, READ inside") << "store" << "read" << 2 << 100
                                             << QStringList{"Read Succeed", "Save Failed"}
                                             << QList<QByteArray>{store, store, read, QByteArray::fromHex("E007")};
@@ -838,6 +954,8 @@ private slots:
         QFETCH(int, afterMs);
         QFETCH(QStringList, texts);
         QFETCH(QList<QByteArray>, sent);
+        if (outer == "recall")
+            runningHall();
         amp().setNetConfig(kHeldConfig);
         MissedRequests lossy(amp());
         lossy.miss(requestOf(outer));
