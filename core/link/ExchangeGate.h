@@ -46,8 +46,9 @@ public:
     void lend(const void* transport = nullptr);
     // Lends while no attempt on the transport runs, in turn with the
     // attempts, and never waits. A refused ask keeps its place for
-    // askLiveMs: the next attempt on it to begin waits for the asker, so long as it asks again within that
-    // time, until it has been lent the transports and given them back.
+    // askLiveMs: the next attempt on it to begin waits for the asker, so
+    // long as it asks again within that time, until it has been lent the
+    // transports and given them back.
     // The attempt that waited then goes first, so a borrower that gives
     // the transports back and asks again at once cannot keep the protocol
     // thread from it. One attempt, one lend: on a link whose attempts run

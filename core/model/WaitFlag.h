@@ -10,9 +10,9 @@
 // cleared when the reply was stored, failed when the request ended without
 // one (its last attempt failed, or it never went out). A failure after the
 // request went out leaves its outcome unknown: the amplifier may have
-// carried it out and lost its answer. A routine that runs
-// inside another's wait begins a wait of its own, so neither routine can end
-// or settle the other's, nor can a late reply to an earlier request.
+// carried it out and lost its answer. A routine that runs inside another's
+// wait begins a wait of its own, so neither routine can end or settle the
+// other's, nor can a late reply to an earlier request.
 // Settling is a release and reading an acquire: a window that sees its wait
 // settled sees everything the handler stored before.
 class WaitFlag {

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <functional>
 
+class PresetProgress;
+
 // The presets dialog: the amplifier's 30 presets with their used flags and
 // names; recall, store and delete, and saving a preset to a program file or
 // loading one into a preset. It is also home to the full read of the
 // current program, which the connect routines and the recall share.
-class PresetProgress;
-
 class FormProg : public QWidget, public Ui::FormProg {
     Q_OBJECT
     Q_DISABLE_COPY(FormProg)
