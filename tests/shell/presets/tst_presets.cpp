@@ -759,6 +759,34 @@ private slots:
         QCOMPARE(cell(4, 1), QString::fromLatin1(named));
     }
 
+    // An amplifier that recalls, loses the answer and then goes silent
+    // while still present: the read-back's first block read fails, the link
+    // is lost, and the recall tells nothing of an outcome it never learnt;
+    // the windows stay as they were until a reconnect reads them.
+    void recallThenSilence()
+    {
+        runningHall();
+        MissesFirst recall(amp(), 0x62, 1, MissesFirst::Lost::Answer);
+        h->emulator().setBehaviour(&recall);
+        WhenFrame recallSent(h->emulator(), 0x62, 0, [this] { h->emulator().setFault(Fault::Silence); });
+        const auto answering = qScopeGuard([this] { h->emulator().clearFaults(); });
+        h->open(1);
+        h->clickRow(4);
+        ModalAnswers answers;
+        h->clickButton("btn_OK");
+        QVERIFY(recallSent.ran());
+        QVERIFY(h->waitIdle());
+        qInfo("told %s; frames %s; status \"%s\"", qPrintable(answers.texts.join(QStringLiteral(", "))),
+              qPrintable(hexFrames(h->frames())), qPrintable(h->status()));
+        QCOMPARE(answers.texts, QStringList());
+        QCOMPARE(h->frames(), (QList<QByteArray>{QByteArray::fromHex("6205"), QByteArray::fromHex("E10010"),
+                                                 QByteArray::fromHex("E10010")}));
+        QCOMPARE(dev()->isOnline(), uint8_t(0));
+        QCOMPARE(int(dev()->getCurProgram()), 3);
+        QCOMPARE(int(amp().currentPreset()), 5);
+        QCOMPARE(int(g_top->batchMode), 0);
+    }
+
     // A recall clicked behind band edits that take the link some 24 s:
     // the edits answered late within their attempts, or not at all. The
     // recall is judged by its own request however long those ahead take:
