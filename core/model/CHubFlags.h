@@ -9,9 +9,17 @@
 // waitReply / progWriting only when it answers a request the device model
 // queued while that wait was set (see WaitFlag).
 struct CHubFlags {
-    // program reads queued while it is set (a save's) have their replies
-    // stored but not applied or shown, whenever they come
+    // program reads queued while it is set (a save's, a recall's read-back)
+    // have their replies stored but not applied or shown, whenever they come
     std::atomic<uint8_t> batchMode{0};
+    // Runs `queue` with batchMode set: the requests it queues are a batch's,
+    // and a routine that runs inside the batch's waits queues its own.
+    template <class Queue> void inBatch(Queue queue)
+    {
+        const uint8_t was = batchMode.exchange(1, std::memory_order_acq_rel);
+        queue();
+        batchMode.store(was, std::memory_order_release);
+    }
     // a window waits for a reply (cleared by that request's reply)
     WaitFlag waitReply;
     // a program-header or program-block write is pending

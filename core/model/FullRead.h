@@ -22,8 +22,13 @@ public:
     // only fail in turn.
     static int run(IDEVICE& device, CHubFlags& flags, Pacing pacing);
     static int run(IDEVICE& device, CHubFlags& flags) { return run(device, flags, Pacing()); }
-    // The blocks a read in batch mode stored (kept from the running setup
-    // and the windows), applied and told to the windows in the order read,
-    // as their replies would have been.
+    // As run, but the replies are stored and kept from the running setup
+    // and the windows (its requests are a batch's) until apply.
+    static int runKept(IDEVICE& device, CHubFlags& flags);
+    // The blocks a kept read stored, applied and told to the windows in the
+    // order read, as their replies would have been.
     static void apply(IDEVICE& device);
+
+private:
+    static int read(IDEVICE& device, CHubFlags& flags, Pacing pacing, bool kept);
 };

@@ -15,7 +15,6 @@
 
 #include <QLoggingCategory>
 #include <QRegularExpressionValidator>
-#include <QScopeGuard>
 #include <QScopedValueRollback>
 
 Q_LOGGING_CATEGORY(lcPresets, "dovan.presets", QtWarningMsg)
@@ -203,16 +202,11 @@ FormProg::Recall FormProg::recallAndRead(uint8_t n, PresetProgress& progress)
 // shown as recalled.
 FormProg::Recall FormProg::readBackRuns(uint8_t n, const QByteArray& formerName)
 {
-    bool read = false;
-    {
-        g_top->batchMode = 1;
-        const auto endBatch = qScopeGuard([] { g_top->batchMode = 0; });
-        read = FullRead::run(*device(), *g_top) == FullRead::requests;
-        const WaitFlag::Wait info(g_top->waitReply);
-        device()->readProgInfo(0);
-        read = awaitOutcome(info) && read;
-    }
-    if (!read || device()->isOnline() < 1)
+    if (FullRead::runKept(*device(), *g_top) != FullRead::requests)
+        return Recall::LinkLost;
+    const WaitFlag::Wait info(g_top->waitReply);
+    g_top->inBatch([] { device()->readProgInfo(0); });
+    if (!awaitOutcome(info) || device()->isOnline() < 1)
         return Recall::LinkLost;
     const QByteArray running = nameOf(0);
     qCDebug(lcPresets) << "recall of preset" << n << "not answered; the amplifier runs" << running;

@@ -49,15 +49,15 @@ void ProgramTransfer::read(uint8_t program, ReadDone done)
     IDEVICE* dev = g_top->device;
     auto image = std::make_shared<QByteArray>(ProgramFile::size, char(0xFF));
     QList<Step> list;
-    list.append({&g_top->waitReply, [dev, program] { dev->readProgInfo(program); },
+    // the replies are stored for the image and leave the running setup
+    // alone; what another routine reads meanwhile is shown as always
+    list.append({&g_top->waitReply, [dev, program] { g_top->inBatch([&] { dev->readProgInfo(program); }); },
                  [image, program] { copyHeader(*image, program); }});
     for (const ProgramFile::Block& b : ProgramFile::blocks())
-        list.append({&g_top->waitReply, [dev, program, b] { dev->readProgBlock(b.block, program, b.channel); },
+        list.append({&g_top->waitReply,
+                     [dev, program, b] { g_top->inBatch([&] { dev->readProgBlock(b.block, program, b.channel); }); },
                      [image, b] { copyBlock(*image, b); }});
-    // the replies are stored for the image and leave the running setup alone
-    g_top->batchMode = 1;
     start(std::move(list), kReadPollMs, [image, done = std::move(done)](bool ok) {
-        g_top->batchMode = 0;
         done(ok, ok ? *image : QByteArray());
     });
 }
@@ -78,7 +78,6 @@ void ProgramTransfer::write(uint8_t program, const QByteArray& image, WriteDone 
                      }, {}});
     }
     start(std::move(list), kWritePollMs, [dev, program, done = std::move(done)](bool ok) {
-        g_top->batchMode = 0;
         // also after a failure: the row then shows what the preset now holds
         dev->readProgInfo(program);
         done(ok);
