@@ -787,6 +787,40 @@ private slots:
         QCOMPARE(int(g_top->batchMode), 0);
     }
 
+    // Inside the read-back of a recall whose answer was lost, the user
+    // disconnects (the amplifier leaves the disconnect unanswered) and
+    // connects again: the read-back ends with the link and tells nothing,
+    // and the reconnect's own full read reaches the windows, which then
+    // show the preset the amplifier runs.
+    void reconnectInsideTheReadBack()
+    {
+        runningHall();
+        MissesFirst recall(amp(), 0x62, 1, MissesFirst::Lost::Answer);
+        SilentTo deaf(recall, 0x03);
+        h->emulator().setBehaviour(&deaf);
+        h->open(1);
+        h->clickRow(4);
+        ConnectClickAfter first(*h, h->emulator(), 0xE1, 0);
+        ConnectClickAfter second(*h, h->emulator(), 0x03, 500);
+        ModalAnswers answers;
+        h->clickButton("btn_OK");
+        QTRY_VERIFY_WITH_TIMEOUT(second.ended(), 70000);
+        QVERIFY(h->waitIdle());
+        QTest::qWait(100);   // the replies' queued refreshes
+        const QString label = h->window()->findChild<QLabel*>(QStringLiteral("label_progname"))->text();
+        qInfo("told %s; the connect ended \"%s\"; label %s; %lld fields unlike the amplifier",
+              qPrintable(answers.texts.join(QStringLiteral(", "))), qPrintable(second.status), qPrintable(label),
+              qlonglong(h->differences().size()));
+        QCOMPARE(answers.texts, QStringList());
+        QVERIFY(first.ended());
+        QCOMPARE(second.status, QStringLiteral("Connected"));
+        QCOMPARE(dev()->isOnline(), uint8_t(1));
+        QCOMPARE(int(g_top->batchMode), 0);
+        QCOMPARE(int(dev()->getCurProgram()), 5);
+        QCOMPARE(label, QStringLiteral("5:Live"));
+        QCOMPARE(h->differences(), QStringList());
+    }
+
     // A recall clicked behind band edits that take the link some 24 s:
     // the edits answered late within their attempts, or not at all. The
     // recall is judged by its own request however long those ahead take:
