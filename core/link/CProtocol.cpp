@@ -309,7 +309,7 @@ void CProtocol::attempt(packet_t* pkt, const PacketLink& link)
 }
 
 // The transport an attempt on `link` uses, as borrowers name it.
-const void* CProtocol::transportOf(const PacketLink& link)
+const void* CProtocol::transportOf(const PacketLink& link) const
 {
     if (link.mode == 0)
         return link.net;

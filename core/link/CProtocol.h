@@ -91,7 +91,7 @@ private:
     void notify(packet_t* pkt);
     bool attemptOnce(packet_t* pkt, const PacketLink& link);
     void attempt(packet_t* pkt, const PacketLink& link);
-    const void* transportOf(const PacketLink& link);
+    const void* transportOf(const PacketLink& link) const;
     void usbRecover();
     void feed(packet_t* pkt, const uint8_t* buf, int r, uint8_t linkMode, uint8_t netAddr);
 

@@ -8,9 +8,8 @@ class net_if;
 // use must not fall inside an exchange of the protocol thread, nor let one
 // fall inside it: the socket's turn is then a lease of that transport, which
 // holds no attempt on another (USB). It is granted between attempts on the
-// socket, in turn with them, and never waited for
-// (SocketTurn asks again from a timer), so no event loop ever runs while a
-// window waits for it.
+// socket, in turn with them, and never waited for (SocketTurn asks again
+// from a timer), so no event loop ever runs while a window waits for it.
 class DirectSocket {
 public:
     // True when the socket is the caller's now: `turn` then holds the lease,

@@ -917,14 +917,13 @@ void TestConnectmode::identityPacing()
     QVERIFY2(took < 2 * paced + 1000, qPrintable(QString::number(took)));
 }
 
-// Before any Select the search runs beside the protocol thread: TCPIP,
-// the search over 20 silent hosts, then USB, the dialog closed, connect.
-// The search's re-sends rebind its socket while the full read runs over
-// USB: the connect reads every block once and says "Connected".
-// A USB connect made while the identity search asks 20 silent hosts, the
-// search's socket handed to the link by an earlier Select or not: the
-// search holds that socket at each host's turn, and no USB attempt, so
-// the whole connect runs inside the search either way.
+// TCPIP, the search over 20 silent hosts, then USB, the dialog closed,
+// connect. The search's socket is the link's own (before any Select) or
+// was handed to the link by an earlier Select: either way the search
+// holds that socket alone at each host's turn, and no USB attempt, and
+// its re-sends rebind it while the full read runs over USB. The whole
+// connect runs inside the search, reads every block once and says
+// "Connected".
 void TestConnectmode::usbConnectWhileTheSearchRebinds_data()
 {
     QTest::addColumn<bool>("handedOver");
