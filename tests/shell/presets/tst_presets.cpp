@@ -1077,8 +1077,21 @@ private slots:
     // Escape and then the close button on the recall's progress window
     // while the amplifier answers every request 300 ms late, then OK again:
     // the window stays until the recall has ended, and the recall runs once.
+    // Also inside the read-back of a recall whose answer was lost.
+    void recallProgressHolds_data()
+    {
+        QTest::addColumn<bool>("answerLost");
+        QTest::addColumn<int>("actOn");   // the request whose frame the user acts after
+        QTest::newRow("while the recall waits") << false << 0x62;
+        QTest::newRow("inside the read-back") << true << 0xE1;
+    }
+
     void recallProgressHolds()
     {
+        QFETCH(bool, answerLost);
+        QFETCH(int, actOn);
+        MissesFirst recall(amp(), 0x62, answerLost ? 1 : 0, MissesFirst::Lost::Answer);
+        h->emulator().setBehaviour(&recall);
         FaultSettings late;
         late.delayMs = 300;
         h->emulator().setFaultSettings(late);
@@ -1086,7 +1099,7 @@ private slots:
         h->open(1);
         h->clickRow(4);
         ProgressDismissal tried;
-        WhenFrame act(h->emulator(), 0x62, 100, [&] {
+        WhenFrame act(h->emulator(), uint8_t(actOn), 100, [&] {
             tried = tryToDismissProgress();
             if (tried.found)
                 h->clickButton("btn_OK");
@@ -1108,22 +1121,28 @@ private slots:
     }
 
     // The main window closed while a READ or a store waits on an
-    // unanswered request, after the user closed the waiting window, all in
-    // the program's own event loop: the close is carried out once the wait
-    // has ended, so the disconnect goes out, every window is gone and the
-    // loop ends by itself.
+    // unanswered request, or a recall whose request went unanswered reads
+    // back, after the user closed the waiting window, all in the program's
+    // own event loop: the close is carried out once the wait has ended, so
+    // the disconnect goes out, every window is gone and the loop ends by
+    // itself.
     void closeDuringAWaitEndsTheProgram_data()
     {
         QTest::addColumn<QString>("op");
         QTest::addColumn<QString>("text");
-        QTest::newRow("READ") << "read" << "Read Failed";
-        QTest::newRow("store") << "store" << "Save Failed";
+        QTest::addColumn<int>("actOn");   // the request whose frame the user acts after
+        QTest::newRow("READ") << "read" << "Read Failed" << 0x72;
+        QTest::newRow("store") << "store" << "Save Failed" << 0x63;
+        QTest::newRow("recall, inside its read-back") << "recall" << "Recall Failed" << 0xE1;
     }
 
     void closeDuringAWaitEndsTheProgram()
     {
         QFETCH(QString, op);
         QFETCH(QString, text);
+        QFETCH(int, actOn);
+        if (op == "recall")
+            runningHall();
         MissedRequests lossy(amp());
         lossy.miss(requestOf(op));
         h->emulator().setBehaviour(&lossy);
@@ -1139,7 +1158,7 @@ private slots:
         QWidget* window = prepare(op, settings);
         bool mainHeld = false;
         ModalAnswers answers;
-        WhenFrame act(h->emulator(), requestOf(op), 100, [&] {
+        WhenFrame act(h->emulator(), uint8_t(actOn), 100, [&] {
             window->close();
             w->close();
             mainHeld = w->isVisible();
