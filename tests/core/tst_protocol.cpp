@@ -15,6 +15,17 @@
 #include <memory>
 #include <thread>
 
+namespace {
+// A borrower that gave the transports back asks again at once: refused, or
+// lent only once the attempt that waited for the lend went out (more than
+// `sent` frames), should its thread have been held up on a busy machine.
+bool attemptGoesFirst(ExchangeGate& gate, const AmpEmulator& emu, int sent)
+{
+    const ExchangeLease again(gate, ExchangeLease::IfFree);
+    return !again.holds() || emu.receivedCount() > sent;
+}
+}  // namespace
+
 // The protocol thread over USB (through the hidapi stand-in), and its
 // queue and threads. CProtocol opens its own UDP socket, hence the network
 // namespace.
@@ -493,7 +504,7 @@ void tst_protocol::freeLeaseOnlyBetweenAttempts()
     QCOMPARE(emu->receivedCount(), 0);   // the attempt waits for the lease
     QVERIFY(!ExchangeLease(proto->exchange(), ExchangeLease::IfFree).holds());
     first.release();
-    QVERIFY(!ExchangeLease(proto->exchange(), ExchangeLease::IfFree).holds());   // asked again at once
+    QVERIFY(attemptGoesFirst(proto->exchange(), *emu, 0));
     QTRY_COMPARE(listener->count(), 1);
     QVERIFY(packetAnswered(listener->at(0)));
 
@@ -535,16 +546,18 @@ void tst_protocol::askingTakesTurnsWithTheAttempts()
     };
     ExchangeLease lease = askUntilLent();
     QVERIFY(lease.holds() && lease.ready());
-    QCOMPARE(listener->count(), 1);
+    // the record is told after its attempt has ended, so it may come just
+    // after the lend
+    QTRY_COMPARE(listener->count(), 1);
     QCOMPARE(emu->receivedCount(), 1);
     QTest::qSleep(400);
     QCOMPARE(emu->receivedCount(), 1);   // the next attempt waits for the lend
     lease.release();
-    QVERIFY(!ExchangeLease(gate, ExchangeLease::IfFree).holds());   // the attempt first
+    QVERIFY(attemptGoesFirst(gate, *emu, 1));
     QTRY_COMPARE(emu->receivedCount(), 2);
     lease = askUntilLent();
     QVERIFY(lease.holds());
-    QCOMPARE(listener->count(), 2);
+    QTRY_COMPARE(listener->count(), 2);
     QCOMPARE(emu->receivedCount(), 2);
     lease.release();
     QTRY_COMPARE(listener->count(), 3);
